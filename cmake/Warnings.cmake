@@ -1,0 +1,11 @@
+# Warnings for our own targets; third-party headers are included as system headers so they stay quiet.
+function(trw_warnings target)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        return()
+    endif()
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(TRW_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()

@@ -1,0 +1,41 @@
+// Tarrowick: parses the command line, opens the settings, builds the scene and runs the frame loop.
+#include <GLES3/gl3.h>
+
+#include <cstdio>
+
+#include "engine/core/Args.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
+#include "engine/platform/Platform.h"
+
+int main(int argc, char** argv) {
+    eng::Args args;
+    switch (args.Parse(argc, argv)) {
+        case eng::Args::Result::Help:
+            std::fputs(args.Usage("tarrowick").c_str(), stdout);
+            return 0;
+        case eng::Args::Result::Error:
+            std::fprintf(stderr, "tarrowick: %s\n\n%s", args.Message().c_str(), args.Usage("tarrowick").c_str());
+            return 2;
+        case eng::Args::Result::Ok: break;
+    }
+    eng::Args::SetCurrent(args);
+    eng::Settings::Open(args.Value("--settings").value_or(eng::Settings::DefaultPath()));
+
+    eng::Scene scene;
+
+    eng::PlatformConfig config;
+    config.width = args.WindowWidth();
+    config.height = args.WindowHeight();
+    config.headless = args.Headless();
+    config.maxFrames = args.Frames();
+    return eng::RunPlatform(config, [&](float dt) {
+        scene.Frame(dt);
+        glViewport(0, 0, eng::Screen::Width(), eng::Screen::Height());
+        glClearColor(0.04f, 0.05f, 0.12f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return true;
+    });
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Scene: owns every node and component, runs the frame (Start, Update, routines, end-of-frame destruction) and
+// answers finds by name, by kind and by path.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Node.h"
+#include "engine/core/Routine.h"
+
+namespace eng {
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene the game runs in (the most recently made one that is still alive).
+    static Scene* Current() { return _current; }
+
+    Node* CreateNode(std::string name, Node* parent = nullptr);
+    // Marks a node (with its children and components) or a component for removal at the end of the frame.
+    void Destroy(Node* node);
+    void Destroy(Component* component);
+
+    // First active node with this name (roots first, then depth first); null when none.
+    Node* Find(std::string_view name) const;
+    // A node by path from a root: "Canvas/HUD/ScoreText"; active or not.
+    Node* FindPath(std::string_view path) const;
+    std::vector<Node*> Roots() const;
+    size_t NodeCount() const { return _nodes.size(); }
+
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : _components)
+            if (c && !c->_destroyed && (includeInactive || c->IsActiveAndEnabled()))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* FindFirst(bool includeInactive = false) const {
+        for (Component* c : _components)
+            if (c && !c->_destroyed && (includeInactive || c->IsActiveAndEnabled()))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+
+    // One frame of the given unscaled length: time, Start and Update of every live component, routines,
+    // then the destructions requested during the frame.
+    void Frame(float unscaledDelta);
+    // Manual clock for tests: n frames of dt seconds each.
+    void StepFrames(int n, float dt = 1.f / 60.f);
+
+    // ---- routines (used by Component) ----
+    RoutineHandle StartRoutine(Component* owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutinesOf(const Component* owner);
+    int RunningRoutineCount() const;
+
+private:
+    friend class Node;
+    friend class Component;
+
+    struct RoutineEntry {
+        Routine::Handle handle;
+        Component* owner = nullptr;
+        uint32_t generation = 0;
+        bool running = false;
+        bool stopRequested = false;
+    };
+
+    void Register(Component* c) {
+        c->_listIndex = _components.size();
+        _components.push_back(c);
+    }
+    void DestroyNow(Node* node);
+    void DestroyComponentNow(Component* c);
+    void FlushDestroyed();
+    void AdvanceRoutines();
+
+    std::vector<std::unique_ptr<Node>> _nodes;
+    std::vector<Component*> _components;  // creation order; null where one was destroyed
+    bool _componentsHaveHoles = false;
+    std::vector<Ref<Node>> _pendingNodes;
+    std::vector<Ref<Component>> _pendingComponents;
+    std::vector<RoutineEntry> _routines;
+    std::vector<uint32_t> _routineFree;
+    bool _tearingDown = false;
+
+    static inline Scene* _current = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,37 @@
+#pragma once
+// Persistent key-value store of integers and floats. Values live in memory and reach storage on Save:
+// a JSON file written to a temporary file and renamed over the old one (so a crash never leaves half a file),
+// or the browser's localStorage on the web. A missing store is empty; an unreadable or corrupt one is reported
+// once and read as empty, and is left untouched until the next Save.
+#include <map>
+#include <string>
+#include <variant>
+
+namespace eng {
+
+class Settings {
+public:
+    // Opens the store at path (the web build ignores it) and loads it; replaces whatever was open.
+    static void Open(const std::string& path);
+    // Default file: $XDG_DATA_HOME/tarrowick/settings.json, else ~/.local/share/tarrowick/settings.json.
+    static std::string DefaultPath();
+    static const std::string& Path() { return _path; }
+
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.f);
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    // Writes the store out. Returns false (after a warning line) when it could not be written.
+    static bool Save();
+
+private:
+    using Value = std::variant<int, float>;
+    static bool Load();
+    static inline std::map<std::string, Value> _values;
+    static inline std::string _path;
+};
+
+}  // namespace eng

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+using namespace eng;
+
+namespace {
+std::vector<std::string>* g_events = nullptr;
+
+// Records every callback as "<tag>:<callback>".
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string tag) : _tag(std::move(tag)) {}
+    std::string _tag;
+    int updates = 0;
+
+protected:
+    void Note(const char* what) {
+        if (g_events) g_events->push_back(_tag + ":" + what);
+    }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override {
+        ++updates;
+        Note("Update");
+    }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::Reset();
+        g_events = &events;
+    }
+    void TearDown() override { g_events = nullptr; }
+    std::vector<std::string> events;
+};
+}  // namespace
+
+TEST_F(SceneTest, LifecycleRunsInOrderAcrossFrames) {
+    Scene scene;
+    Node* n = scene.CreateNode("a");
+    n->AddComponent<Recorder>("a");
+    EXPECT_EQ(events, (std::vector<std::string>{"a:Awake", "a:OnEnable"}));
+    scene.Frame(0.016f);
+    scene.Frame(0.016f);
+    EXPECT_EQ(events, (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:Update"}));
+
+    events.clear();
+    scene.Destroy(n);
+    EXPECT_TRUE(events.empty()) << "destruction waits for the end of the frame";
+    scene.Frame(0.016f);
+    EXPECT_EQ(events, (std::vector<std::string>{"a:Update", "a:OnDisable", "a:OnDestroy"}));
+}
+
+TEST_F(SceneTest, InactiveNodeDefersAwakeAndSkipsUpdate) {
+    Scene scene;
+    Node* parent = scene.CreateNode("p");
+    Node* child = scene.CreateNode("c", parent);
+    parent->SetActive(false);
+    auto* r = child->AddComponent<Recorder>("c");
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->ActiveSelf());
+    scene.Frame(0.016f);
+    EXPECT_EQ(r->updates, 0);
+
+    parent->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"c:Awake", "c:OnEnable"}));
+    scene.Frame(0.016f);
+    EXPECT_EQ(r->updates, 1);
+
+    events.clear();
+    parent->SetActive(false);
+    r->SetEnabled(false);  // already inactive: no second OnDisable
+    parent->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"c:OnDisable"}));
+    r->SetEnabled(true);
+    EXPECT_EQ(events.back(), "c:OnEnable");
+}
+
+TEST_F(SceneTest, ComponentAddedDuringUpdateStartsNextFrame) {
+    struct Spawner : Component {
+        void Update() override {
+            if (!spawned) spawned = GetNode()->AddComponent<Recorder>("late");
+        }
+        Recorder* spawned = nullptr;
+    };
+    Scene scene;
+    auto* s = scene.CreateNode("s")->AddComponent<Spawner>();
+    scene.Frame(0.016f);
+    ASSERT_NE(s->spawned, nullptr);
+    EXPECT_EQ(s->spawned->updates, 0);
+    scene.Frame(0.016f);
+    EXPECT_EQ(s->spawned->updates, 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"late:Awake", "late:OnEnable", "late:Start", "late:Update"}));
+}
+
+TEST_F(SceneTest, DestroyTakesChildrenAndRefsReadAsGone) {
+    Scene scene;
+    Node* root = scene.CreateNode("root");
+    Node* child = scene.CreateNode("child", root);
+    auto* rc = child->AddComponent<Recorder>("child");
+    Ref<Node> childRef(child);
+    Ref<Recorder> compRef(rc);
+    Node* other = scene.CreateNode("other");
+    auto* ro = other->AddComponent<Recorder>("other");
+    Ref<Recorder> otherRef(ro);
+
+    scene.Destroy(root);
+    EXPECT_TRUE(childRef.Alive()) << "still there until the end of the frame";
+    scene.Frame(0.016f);
+    EXPECT_FALSE(childRef.Alive());
+    EXPECT_FALSE(compRef.Alive());
+    EXPECT_EQ(compRef.Get(), nullptr);
+    EXPECT_TRUE(otherRef.Alive());
+    EXPECT_EQ(scene.NodeCount(), 1u);
+
+    // A slot reused by a new object does not revive an old Ref.
+    Node* fresh = scene.CreateNode("fresh");
+    fresh->AddComponent<Recorder>("fresh");
+    EXPECT_FALSE(compRef.Alive());
+    EXPECT_FALSE(childRef.Alive());
+
+    scene.Destroy(ro);
+    scene.Frame(0.016f);
+    EXPECT_FALSE(otherRef.Alive());
+    EXPECT_EQ(other->GetComponent<Recorder>(), nullptr);
+}
+
+TEST_F(SceneTest, DestroyInsideOnDestroyIsFlushedTheSameFrame) {
+    struct Chain : Component {
+        Node* next = nullptr;
+        void OnDestroy() override {
+            if (next) GetScene()->Destroy(next);
+        }
+    };
+    Scene scene;
+    Node* a = scene.CreateNode("a");
+    Node* b = scene.CreateNode("b");
+    a->AddComponent<Chain>()->next = b;
+    Ref<Node> rb(b);
+    scene.Destroy(a);
+    scene.Frame(0.016f);
+    EXPECT_FALSE(rb.Alive());
+}
+
+TEST_F(SceneTest, FindByNameKindAndPath) {
+    Scene scene;
+    Node* canvas = scene.CreateNode("Canvas");
+    Node* hud = scene.CreateNode("HUD", canvas);
+    Node* score = scene.CreateNode("Score", hud);
+    Node* hidden = scene.CreateNode("Hidden", canvas);
+    Node* deep = scene.CreateNode("Deep", hidden);
+    hidden->SetActive(false);
+    score->AddComponent<Recorder>("s");
+    deep->AddComponent<Recorder>("d");
+
+    EXPECT_EQ(scene.Find("Score"), score);
+    EXPECT_EQ(scene.Find("Hidden"), nullptr) << "find by name sees active nodes only";
+    EXPECT_EQ(scene.Find("Deep"), nullptr);
+    EXPECT_EQ(canvas->FindChild("HUD/Score"), score);
+    EXPECT_EQ(canvas->FindChild("Hidden/Deep"), deep) << "paths reach inactive nodes";
+    EXPECT_EQ(canvas->FindChild("HUD/Nope"), nullptr);
+    EXPECT_EQ(scene.FindPath("Canvas/HUD/Score"), score);
+    EXPECT_EQ(scene.FindAll<Recorder>().size(), 1u);
+    EXPECT_EQ(scene.FindAll<Recorder>(true).size(), 2u);
+    EXPECT_EQ(canvas->GetComponentInChildren<Recorder>(true)->_tag, "s");
+}
+
+TEST_F(SceneTest, WorldTransformFollowsParentChain) {
+    Scene scene;
+    Node* parent = scene.CreateNode("p");
+    parent->LocalPosition = {1.f, 2.f, 0.f};
+    parent->LocalScale = glm::vec3(2.f);
+    parent->SetLocalEulerAngles({0.f, 0.f, 90.f});
+    Node* child = scene.CreateNode("c", parent);
+    child->LocalPosition = {1.f, 0.f, 0.f};
+    const glm::vec3 p = child->Position();
+    EXPECT_NEAR(p.x, 1.f, 1e-5f);
+    EXPECT_NEAR(p.y, 4.f, 1e-5f);
+    child->SetPosition({0.f, 0.f, 0.f});
+    EXPECT_NEAR(glm::length(child->Position()), 0.f, 1e-5f);
+
+    // Re-parenting while keeping the world placement.
+    Node* other = scene.CreateNode("o");
+    child->SetPosition({3.f, 3.f, 0.f});
+    child->SetParent(other, true);
+    EXPECT_NEAR(glm::distance(child->Position(), glm::vec3(3.f, 3.f, 0.f)), 0.f, 1e-5f);
+    EXPECT_NEAR(child->LossyScale().x, 2.f, 1e-5f);
+}
+
+TEST_F(SceneTest, EulerAnglesComposeAboutZThenXThenY) {
+    // The key light's angles (32, -24, 0) point it along (-0.345, -0.530, 0.775) with this convention.
+    const glm::vec3 forward = EulerToQuat({32.f, -24.f, 0.f}) * glm::vec3(0.f, 0.f, 1.f);
+    EXPECT_NEAR(forward.x, -0.345f, 0.001f);
+    EXPECT_NEAR(forward.y, -0.530f, 0.001f);
+    EXPECT_NEAR(forward.z, 0.775f, 0.001f);
+    // z first, then x: rotating (1,0,0) by z=90 gives +y; x=90 then sends +y to +z.
+    const glm::vec3 v = EulerToQuat({90.f, 0.f, 90.f}) * glm::vec3(1.f, 0.f, 0.f);
+    EXPECT_NEAR(v.z, 1.f, 1e-5f);
+    const glm::vec3 back = QuatToEuler(EulerToQuat({20.f, 30.f, 40.f}));
+    EXPECT_NEAR(back.x, 20.f, 1e-3f);
+    EXPECT_NEAR(back.y, 30.f, 1e-3f);
+    EXPECT_NEAR(back.z, 40.f, 1e-3f);
+}
+
+TEST_F(SceneTest, SceneTeardownDestroysEverything) {
+    const int before = Object::LiveCount();
+    {
+        Scene scene;
+        Node* a = scene.CreateNode("a");
+        scene.CreateNode("b", a)->AddComponent<Recorder>("b");
+    }
+    EXPECT_EQ(Object::LiveCount(), before);
+    EXPECT_EQ(events.back(), "b:OnDestroy");
+}
