@@ -15,6 +15,7 @@ LogLevel& MinimumLevel() {
     static LogLevel level = LogLevel::Info;
     return level;
 }
+#ifndef __EMSCRIPTEN__
 const char* Prefix(LogLevel level) {
     switch (level) {
         case LogLevel::Warning: return "[warning] ";
@@ -22,6 +23,7 @@ const char* Prefix(LogLevel level) {
         default: return "[info] ";
     }
 }
+#endif
 }  // namespace
 
 void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
