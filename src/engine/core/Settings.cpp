@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+#ifndef __EMSCRIPTEN__
 // The file is one flat object: integers as JSON integers, floats as JSON numbers with a fraction.
 json ToJson(const std::map<std::string, std::variant<int, float>>& values) {
     json j = json::object();
@@ -41,6 +42,7 @@ bool FromJson(const json& j, std::map<std::string, std::variant<int, float>>& ou
     }
     return true;
 }
+#endif
 
 #ifdef __EMSCRIPTEN__
 // Each key is its own localStorage item holding "i:<n>" or "f:<x>"; a refused store leaves the defaults.
