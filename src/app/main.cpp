@@ -1,6 +1,4 @@
 // Tarrowick: parses the command line, opens the settings, builds the scene and runs the frame loop.
-#include <GLES3/gl3.h>
-
 #include <cstdio>
 
 #include "engine/core/Args.h"
@@ -9,6 +7,8 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
 
 int main(int argc, char** argv) {
     eng::Args args;
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     eng::Settings::Open(args.Value("--settings").value_or(eng::Settings::DefaultPath()));
 
     eng::Scene scene;
+    eng::Renderer renderer;
 
     eng::PlatformConfig config;
     config.width = args.WindowWidth();
@@ -33,9 +34,8 @@ int main(int argc, char** argv) {
     config.maxFrames = args.Frames();
     return eng::RunPlatform(config, [&](float dt) {
         scene.Frame(dt);
-        glViewport(0, 0, eng::Screen::Width(), eng::Screen::Height());
-        glClearColor(0.04f, 0.05f, 0.12f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer.Render(scene);  // the screen-space UI draws after this
+        eng::Screenshot::EndFrame();
         return true;
     });
 }

@@ -1,0 +1,45 @@
+#include "engine/render/DrawList.h"
+
+#include <algorithm>
+
+#include <glm/geometric.hpp>
+
+#include "engine/render/Camera.h"
+
+namespace eng {
+
+void DrawList::Begin(const Camera& camera) {
+    _camera = &camera;
+    _cameraPos = camera.Position();
+    _cameraForward = camera.Forward();
+    _meshes.clear();
+    _quads.clear();
+    _vertices.clear();
+    _sequence = 0;
+}
+
+float DrawList::DepthOf(const glm::vec3& world) const { return glm::dot(world - _cameraPos, _cameraForward); }
+
+QuadVertex* DrawList::AddQuads(const Material* material, const Texture* texture, int quadCount, int sortingOrder,
+                               const glm::vec3& depthPoint) {
+    if (quadCount <= 0) return nullptr;
+    const auto first = static_cast<uint32_t>(_vertices.size());
+    const auto count = static_cast<uint32_t>(quadCount) * 4u;
+    _vertices.resize(_vertices.size() + count);
+    _quads.push_back(QuadItem{material, texture, first, count, DepthOf(depthPoint), sortingOrder, _sequence++});
+    return _vertices.data() + first;
+}
+
+void DrawList::AddQuads(const Material* material, const Texture* texture, std::span<const QuadVertex> vertices,
+                        int sortingOrder, const glm::vec3& depthPoint) {
+    const int quads = static_cast<int>(vertices.size() / 4);
+    if (QuadVertex* out = AddQuads(material, texture, quads, sortingOrder, depthPoint))
+        std::copy_n(vertices.begin(), static_cast<size_t>(quads) * 4u, out);
+}
+
+void DrawList::AddMesh(const Mesh* mesh, const Material* material, const glm::mat4& model, int sortingOrder) {
+    if (!mesh) return;
+    _meshes.push_back(MeshItem{mesh, material, model, DepthOf(glm::vec3(model[3])), sortingOrder, _sequence++});
+}
+
+}  // namespace eng

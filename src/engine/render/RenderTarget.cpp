@@ -1,0 +1,121 @@
+#include "engine/render/RenderTarget.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+RenderTarget::RenderTarget(int width, int height, int samples)
+    : _width(std::max(1, width)), _height(std::max(1, height)), _samples(std::max(0, samples)) {}
+
+RenderTarget::~RenderTarget() {
+    if (_fbo) glDeleteFramebuffers(1, &_fbo);
+    if (_resolveFbo) glDeleteFramebuffers(1, &_resolveFbo);
+    if (_color) {
+        if (_samples > 0) glDeleteRenderbuffers(1, &_color);
+        else glDeleteTextures(1, &_color);
+    }
+    if (_resolveColor) glDeleteTextures(1, &_resolveColor);
+    if (_depth) glDeleteRenderbuffers(1, &_depth);
+}
+
+namespace {
+GLuint ColorTexture(int w, int h) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return tex;
+}
+}  // namespace
+
+bool RenderTarget::Create() {
+    _created = true;
+    if (_samples > 0) {
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        _samples = std::min(_samples, std::max(0, static_cast<int>(maxSamples)));
+    }
+    glGenFramebuffers(1, &_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glGenRenderbuffers(1, &_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, _depth);
+    if (_samples > 0) {
+        glGenRenderbuffers(1, &_color);
+        glBindRenderbuffer(GL_RENDERBUFFER, _color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, _width, _height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
+        glBindRenderbuffer(GL_RENDERBUFFER, _depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_DEPTH_COMPONENT24, _width, _height);
+    } else {
+        _color = ColorTexture(_width, _height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _color, 0);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, _width, _height);
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok && _samples > 0) {
+        glGenFramebuffers(1, &_resolveFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, _resolveFbo);
+        _resolveColor = ColorTexture(_width, _height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _resolveColor, 0);
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        _failed = true;
+        Log::Error("TRW offscreen render target " + std::to_string(_width) + "x" + std::to_string(_height) +
+                   " is not supported by this GL");
+    }
+    return ok;
+}
+
+bool RenderTarget::BindForDrawing() {
+    if (!_created) Create();
+    if (_failed) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    return true;
+}
+
+bool RenderTarget::Resolve() {
+    if (!_created) Create();
+    if (_failed) return false;
+    if (_samples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFbo);
+        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFbo);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    }
+    return true;
+}
+
+std::vector<Color32> RenderTarget::ReadPixels() {
+    std::vector<Color32> out(static_cast<size_t>(_width) * static_cast<size_t>(_height));
+    if (!Resolve()) return out;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return out;
+}
+
+Color32 RenderTarget::ReadPixel(int x, int y) {
+    Color32 c;
+    if (x < 0 || y < 0 || x >= _width || y >= _height || !Resolve()) return c;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &c);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return c;
+}
+
+}  // namespace eng

@@ -1,0 +1,40 @@
+#pragma once
+// RenderTarget: an offscreen colour (RGBA 8-bit) and depth buffer a camera can draw into instead of the window
+// (tests, captures). With samples > 0 it is multisampled and resolved when read.
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/Color32.h"
+
+namespace eng {
+
+class RenderTarget {
+public:
+    RenderTarget(int width, int height, int samples = 0);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    int Samples() const { return _samples; }
+
+    // Every pixel, bottom row first (resolving a multisampled target first). Needs a current context.
+    std::vector<Color32> ReadPixels();
+    Color32 ReadPixel(int x, int y);
+
+    // ---- renderer side ----
+    // Makes the framebuffer current for drawing (created on first use); false when GL refused it.
+    bool BindForDrawing();
+
+private:
+    bool Create();
+    bool Resolve();
+
+    int _width, _height, _samples;
+    bool _created = false, _failed = false;
+    unsigned _fbo = 0, _color = 0, _depth = 0;        // drawing framebuffer (renderbuffers when multisampled)
+    unsigned _resolveFbo = 0, _resolveColor = 0;      // single-sample copy of a multisampled target
+};
+
+}  // namespace eng

@@ -1,0 +1,495 @@
+#include "engine/render/Renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderable.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+namespace {
+
+static_assert(sizeof(QuadVertex) == 24, "quad vertices are packed as 3 + 2 floats and 4 bytes");
+
+Renderer* g_current = nullptr;
+
+GLenum ToGl(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero: return GL_ZERO;
+        case BlendFactor::One: return GL_ONE;
+        case BlendFactor::SrcColor: return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstColor: return GL_DST_COLOR;
+        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    }
+    return GL_ONE;
+}
+
+}  // namespace
+
+struct Renderer::Gpu {
+    // One draw call of the frame's plan.
+    struct Command {
+        const Material* material;
+        const Texture* texture;  // quads only
+        const Mesh* mesh;        // null for quads
+        uint32_t first;          // first instance, or first quad
+        uint32_t count;          // instances, or quads
+    };
+    struct BlendEntry {
+        int queue;
+        int order;
+        float depth;
+        uintptr_t materialKey;
+        uintptr_t textureKey;
+        uint32_t sequence;
+        bool isMesh;
+        uint32_t index;
+    };
+
+    bool ready = false;
+    GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
+    GLuint overlayVao = 0, overlayVbo = 0;
+    GLuint instanceVbo = 0;
+    GLuint white = 0;
+    size_t quadVboBytes = 0, overlayVboBytes = 0, instanceBytes = 0;
+    uint32_t indexQuads = 0;
+    uint64_t frame = 1;
+
+    std::vector<uint32_t> opaque;
+    std::vector<BlendEntry> blended;
+    std::vector<Command> commands;
+    std::vector<glm::mat4> instances;
+    std::vector<QuadVertex> stream;
+
+    // Frame values the programs get once per frame.
+    glm::mat4 viewProj{1.f};
+    glm::vec3 cameraPos{0.f}, cameraForward{0.f, 0.f, 1.f};
+    int orthographic = 1;
+    int lightCount = 0;
+    glm::vec3 lightDir[Light::MaxDirectional]{};
+    glm::vec3 lightColor[Light::MaxDirectional]{};
+    glm::vec3 ambient{0.f};
+
+    // What GL has now, so repeated settings are skipped.
+    GLuint boundProgram = 0;
+    int blendState = -1;  // -1 unknown, 0 off, else (src << 8 | dst) + 1
+    int cullState = -1;
+    int zwriteState = -1;
+
+    void Init();
+    void ResetCache() {
+        boundProgram = 0;
+        blendState = cullState = zwriteState = -1;
+    }
+    void EnsureIndexCapacity(uint32_t quads);
+    static void Upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes);
+    Shader::Program* ProgramFor(const Material& m, bool quads);
+    void ApplyMaterial(Shader::Program& p, const Material& m, const Texture* texture);
+    void ApplyFrame(Shader::Program& p);
+    void Execute(const Command& c, RenderStats& stats);
+};
+
+void Renderer::Gpu::Init() {
+    if (ready) return;
+    ready = true;
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    const uint8_t px[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    glGenBuffers(1, &instanceVbo);
+    glGenBuffers(1, &quadIbo);
+    auto makeQuadVao = [this](GLuint& vao, GLuint& vbo) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        const GLsizei stride = sizeof(QuadVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, Position)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, UV)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, Color)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+        glBindVertexArray(0);
+    };
+    makeQuadVao(quadVao, quadVbo);
+    makeQuadVao(overlayVao, overlayVbo);
+}
+
+void Renderer::Gpu::EnsureIndexCapacity(uint32_t quads) {
+    if (quads <= indexQuads) return;
+    const uint32_t capacity = std::max({quads, indexQuads * 2u, 1024u});
+    std::vector<uint32_t> indices(static_cast<size_t>(capacity) * 6u);
+    for (uint32_t q = 0; q < capacity; ++q) {
+        uint32_t* i = &indices[static_cast<size_t>(q) * 6u];
+        const uint32_t v = q * 4u;
+        i[0] = v, i[1] = v + 1, i[2] = v + 2, i[3] = v, i[4] = v + 2, i[5] = v + 3;
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    indexQuads = capacity;
+}
+
+void Renderer::Gpu::Upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
+    if (bytes == 0) return;
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    // A fresh store each frame, so the GPU never waits for the previous frame's draws.
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+Shader::Program* Renderer::Gpu::ProgramFor(const Material& m, bool quads) {
+    Shader* shader = m.Shader ? m.Shader.get() : Shader::SpriteDefault().get();
+    Shader::Program* p = quads ? shader->QuadProgram() : shader->MeshProgram();
+    if (!p) {
+        Shader* fallback = Shader::SpriteDefault().get();
+        p = quads ? fallback->QuadProgram() : fallback->MeshProgram();
+    }
+    return p;
+}
+
+void Renderer::Gpu::ApplyFrame(Shader::Program& p) {
+    if (p.frameStamp == frame) return;
+    p.frameStamp = frame;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(p.cameraPos, 1, glm::value_ptr(cameraPos));
+    glUniform3fv(p.cameraForward, 1, glm::value_ptr(cameraForward));
+    glUniform1i(p.orthographic, orthographic);
+    glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
+    glUniform1i(p.lightCount, lightCount);
+    if (lightCount > 0) {
+        glUniform3fv(p.lightDir, lightCount, glm::value_ptr(lightDir[0]));
+        glUniform3fv(p.lightColor, lightCount, glm::value_ptr(lightColor[0]));
+    }
+}
+
+void Renderer::Gpu::ApplyMaterial(Shader::Program& p, const Material& m, const Texture* texture) {
+    // Fixed-function state.
+    const int blend = m.Blends() ? ((static_cast<int>(m.SrcBlend) << 8) | static_cast<int>(m.DstBlend)) + 1 : 0;
+    if (blend != blendState) {
+        if (blend == 0) {
+            glDisable(GL_BLEND);
+        } else {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(ToGl(m.SrcBlend), ToGl(m.DstBlend), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        blendState = blend;
+    }
+    const int cull = static_cast<int>(m.Cull);
+    if (cull != cullState) {
+        if (m.Cull == CullMode::Off) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(m.Cull == CullMode::Front ? GL_FRONT : GL_BACK);
+        }
+        cullState = cull;
+    }
+    const int zwrite = m.ZWrite ? 1 : 0;
+    if (zwrite != zwriteState) {
+        glDepthMask(m.ZWrite ? GL_TRUE : GL_FALSE);
+        zwriteState = zwrite;
+    }
+
+    // Textures: the main one on unit 0, the material's named ones on the units after it.
+    const Texture* main = texture ? texture : m.MainTexture.get();
+    glActiveTexture(GL_TEXTURE0);
+    GLuint id = main ? const_cast<Texture*>(main)->GlHandle() : 0;
+    if (!id) id = white;
+    glBindTexture(GL_TEXTURE_2D, id);
+
+    glUniform4fv(p.color, 1, glm::value_ptr(m.Color));
+    glUniform4f(p.mainTexST, m.MainTextureScale.x, m.MainTextureScale.y, m.MainTextureOffset.x, m.MainTextureOffset.y);
+    glUniform1f(p.smoothness, m.Smoothness);
+    glUniform1f(p.metallic, m.Metallic);
+    glUniform1f(p.cutoff, m.AlphaTest ? m.AlphaCutoff : -1.f);
+    const glm::vec3 emission = m.EmissionEnabled ? glm::vec3(m.EmissionColor) : glm::vec3(0.f);
+    glUniform3fv(p.emission, 1, glm::value_ptr(emission));
+    glUniform1i(p.alphaMode, m.AlphaPremultiply ? 2 : (m.AlphaBlend ? 1 : 0));
+
+    int unit = 1;
+    for (const Material::Property& prop : m.Properties()) {
+        const int loc = p.Location(prop.name);
+        if (loc < 0) continue;
+        if (prop.kind == 0) {
+            glUniform1f(loc, prop.value.x);
+        } else if (prop.kind == 1) {
+            glUniform4fv(loc, 1, glm::value_ptr(prop.value));
+        } else if (unit < 8) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            GLuint t = prop.texture ? prop.texture->GlHandle() : 0;
+            glBindTexture(GL_TEXTURE_2D, t ? t : white);
+            glUniform1i(loc, unit++);
+            glActiveTexture(GL_TEXTURE0);
+        }
+    }
+}
+
+void Renderer::Gpu::Execute(const Command& c, RenderStats& stats) {
+    const bool quads = c.mesh == nullptr;
+    Shader::Program* p = ProgramFor(*c.material, quads);
+    if (!p) return;
+    if (p->id != boundProgram) {
+        glUseProgram(p->id);
+        boundProgram = p->id;
+    }
+    ApplyFrame(*p);
+    ApplyMaterial(*p, *c.material, c.texture);
+    if (quads) {
+        glBindVertexArray(quadVao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.count * 6u), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(c.first) * 6u * sizeof(uint32_t)));
+        stats.QuadsDrawn += static_cast<int>(c.count);
+    } else {
+        auto* mesh = const_cast<Mesh*>(c.mesh);
+        if (!mesh->Bind()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const uintptr_t base = static_cast<uintptr_t>(c.first) * sizeof(glm::mat4);
+        for (GLuint col = 0; col < 4; ++col) {
+            glEnableVertexAttribArray(4 + col);
+            glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                  reinterpret_cast<const void*>(base + col * sizeof(glm::vec4)));
+            glVertexAttribDivisor(4 + col, 1);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(c.count));
+        stats.MeshesDrawn += static_cast<int>(c.count);
+    }
+    ++stats.DrawCalls;
+}
+
+Renderer::Renderer() : _gpu(std::make_unique<Gpu>()) { g_current = this; }
+
+Renderer::~Renderer() {
+    if (g_current == this) g_current = nullptr;
+    Gpu& g = *_gpu;
+    if (!g.ready) return;
+    glDeleteVertexArrays(1, &g.quadVao);
+    glDeleteVertexArrays(1, &g.overlayVao);
+    const GLuint buffers[] = {g.quadVbo, g.quadIbo, g.overlayVbo, g.instanceVbo};
+    glDeleteBuffers(4, buffers);
+    glDeleteTextures(1, &g.white);
+}
+
+Renderer* Renderer::Current() { return g_current; }
+
+void Renderer::Render(Scene& scene) {
+    // The scene's first active, enabled camera (Camera::Main answers for the current scene).
+    Camera* camera = Camera::Main();
+    if (!camera || camera->GetScene() != &scene) {
+        camera = nullptr;
+        for (Camera* c : Camera::All())
+            if (c->GetNode() && c->GetScene() == &scene && !c->DestroyPending() && c->IsActiveAndEnabled()) {
+                camera = c;
+                break;
+            }
+    }
+    if (camera) {
+        Render(scene, *camera);
+        return;
+    }
+    _stats = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, Screen::Width(), Screen::Height());
+    glDepthMask(GL_TRUE);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::Render(Scene& scene, Camera& camera) {
+    Gpu& g = *_gpu;
+    g.Init();
+    g.ResetCache();
+    ++g.frame;
+    _stats = {};
+
+    // Target and clear.
+    const glm::ivec2 size = camera.PixelSize();
+    bool toTarget = false;
+    if (camera.TargetTexture) toTarget = camera.TargetTexture->BindForDrawing();
+    if (!toTarget) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(camera.BackgroundColor.r, camera.BackgroundColor.g, camera.BackgroundColor.b,
+                 camera.BackgroundColor.a);
+    glClear((camera.ClearColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+
+    // Collect.
+    _list.Begin(camera);
+    for (Renderable* r : Renderable::All())
+        if (r->GetNode() && r->GetScene() == &scene && !r->DestroyPending() && r->IsActiveAndEnabled()) r->Submit(_list);
+
+    g.lightCount = 0;
+    for (Light* l : Light::All()) {
+        if (g.lightCount >= Light::MaxDirectional) break;
+        if (l->Type != LightType::Directional || !l->GetNode() || l->GetScene() != &scene || l->DestroyPending() ||
+            !l->IsActiveAndEnabled())
+            continue;
+        g.lightDir[g.lightCount] = l->Direction();
+        g.lightColor[g.lightCount] = l->Color * l->Intensity;
+        ++g.lightCount;
+    }
+    _stats.LightsUsed = g.lightCount;
+    g.ambient = RenderSettings::AmbientLight;
+    g.viewProj = camera.ViewProjectionMatrix();
+    g.cameraPos = camera.Position();
+    g.cameraForward = camera.Forward();
+    g.orthographic = camera.Orthographic ? 1 : 0;
+
+    // Plan: opaque runs of one mesh and material, then the blended entries in order.
+    const auto& meshes = _list.Meshes();
+    const auto& quads = _list.Quads();
+    const auto& vertices = _list.Vertices();
+    g.opaque.clear();
+    g.blended.clear();
+    g.commands.clear();
+    g.instances.clear();
+    g.stream.clear();
+    for (uint32_t i = 0; i < meshes.size(); ++i) {
+        const auto& m = meshes[i];
+        if (!m.material->InBlendedPass()) {
+            g.opaque.push_back(i);
+        } else {
+            g.blended.push_back({m.material->RenderQueue, m.sortingOrder, m.depth,
+                                 reinterpret_cast<uintptr_t>(m.material), 0, m.sequence, true, i});
+        }
+    }
+    for (uint32_t i = 0; i < quads.size(); ++i) {
+        const auto& q = quads[i];
+        const Material* mat = q.material ? q.material : Material::DefaultSprite().get();
+        const Texture* tex = q.texture ? q.texture : mat->MainTexture.get();
+        g.blended.push_back({mat->RenderQueue, q.sortingOrder, q.depth, reinterpret_cast<uintptr_t>(mat),
+                             reinterpret_cast<uintptr_t>(tex), q.sequence, false, i});
+    }
+    std::sort(g.opaque.begin(), g.opaque.end(), [&](uint32_t a, uint32_t b) {
+        const auto& x = meshes[a];
+        const auto& y = meshes[b];
+        if (x.material->RenderQueue != y.material->RenderQueue) return x.material->RenderQueue < y.material->RenderQueue;
+        if (x.material->Shader != y.material->Shader) return x.material->Shader < y.material->Shader;
+        if (x.material != y.material) return x.material < y.material;
+        if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        return x.depth < y.depth;  // near first within a run
+    });
+    for (uint32_t idx : g.opaque) {
+        const auto& m = meshes[idx];
+        if (!g.commands.empty() && g.commands.back().mesh == m.mesh && g.commands.back().material == m.material) {
+            ++g.commands.back().count;
+        } else {
+            g.commands.push_back({m.material, nullptr, m.mesh, static_cast<uint32_t>(g.instances.size()), 1});
+        }
+        g.instances.push_back(m.model);
+    }
+    std::sort(g.blended.begin(), g.blended.end(), [](const Gpu::BlendEntry& a, const Gpu::BlendEntry& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.depth != b.depth) return a.depth > b.depth;  // farther first
+        if (a.materialKey != b.materialKey) return a.materialKey < b.materialKey;
+        if (a.textureKey != b.textureKey) return a.textureKey < b.textureKey;
+        return a.sequence < b.sequence;
+    });
+    bool lastIsQuads = false;
+    for (const Gpu::BlendEntry& e : g.blended) {
+        if (e.isMesh) {
+            const auto& m = meshes[e.index];
+            g.commands.push_back({m.material, nullptr, m.mesh, static_cast<uint32_t>(g.instances.size()), 1});
+            g.instances.push_back(m.model);
+            lastIsQuads = false;
+            continue;
+        }
+        const auto& q = quads[e.index];
+        const Material* mat = reinterpret_cast<const Material*>(e.materialKey);
+        const Texture* tex = reinterpret_cast<const Texture*>(e.textureKey);
+        const uint32_t firstQuad = static_cast<uint32_t>(g.stream.size() / 4);
+        g.stream.insert(g.stream.end(), vertices.begin() + q.firstVertex,
+                        vertices.begin() + q.firstVertex + q.vertexCount);
+        if (lastIsQuads && g.commands.back().material == mat && g.commands.back().texture == tex) {
+            g.commands.back().count += q.vertexCount / 4;
+        } else {
+            g.commands.push_back({mat, tex, nullptr, firstQuad, q.vertexCount / 4});
+        }
+        lastIsQuads = true;
+    }
+
+    // Upload the frame's instances and quads, then draw.
+    Gpu::Upload(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceBytes, g.instances.data(),
+                g.instances.size() * sizeof(glm::mat4));
+    Gpu::Upload(GL_ARRAY_BUFFER, g.quadVbo, g.quadVboBytes, g.stream.data(), g.stream.size() * sizeof(QuadVertex));
+    g.EnsureIndexCapacity(static_cast<uint32_t>(g.stream.size() / 4));
+    for (const Gpu::Command& c : g.commands) g.Execute(c, _stats);
+
+    // Leave GL plain for whoever draws next.
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (toTarget) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::DrawQuadsNow(const Material* material, const Texture* texture, std::span<const QuadVertex> vertices,
+                            const glm::mat4& viewProjection) {
+    const uint32_t quadCount = static_cast<uint32_t>(vertices.size() / 4);
+    if (quadCount == 0) return;
+    Gpu& g = *_gpu;
+    g.Init();
+    g.ResetCache();
+    const Material& m = material ? *material : *Material::DefaultSprite();
+    Shader::Program* p = g.ProgramFor(m, true);
+    if (!p) return;
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(p->id);
+    g.boundProgram = p->id;
+    p->frameStamp = 0;  // the next Render sets its own camera again
+    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(p->lightCount, 0);
+    g.ApplyMaterial(*p, m, texture);
+    Gpu::Upload(GL_ARRAY_BUFFER, g.overlayVbo, g.overlayVboBytes, vertices.data(),
+                static_cast<size_t>(quadCount) * 4u * sizeof(QuadVertex));
+    g.EnsureIndexCapacity(quadCount);
+    glBindVertexArray(g.overlayVao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6u), GL_UNSIGNED_INT, nullptr);
+    ++_stats.DrawCalls;
+    _stats.QuadsDrawn += static_cast<int>(quadCount);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+}  // namespace eng

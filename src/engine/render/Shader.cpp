@@ -1,0 +1,256 @@
+#include "engine/render/Shader.h"
+
+#include <GLES3/gl3.h>
+
+#include <map>
+
+#include "engine/core/Log.h"
+#include "engine/render/ShaderProgram.h"
+
+namespace eng {
+namespace {
+
+constexpr const char* VertexMesh = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_UV;
+layout(location = 4) in vec4 i_Model0;
+layout(location = 5) in vec4 i_Model1;
+layout(location = 6) in vec4 i_Model2;
+layout(location = 7) in vec4 i_Model3;
+uniform mat4 u_ViewProj;
+uniform vec4 u_MainTex_ST;
+out vec2 v_UV;
+out vec4 v_Color;
+out vec3 v_Normal;
+out vec3 v_WorldPos;
+void main() {
+    mat4 model = mat4(i_Model0, i_Model1, i_Model2, i_Model3);
+    vec4 world = model * vec4(a_Position, 1.0);
+    vec3 n = transpose(inverse(mat3(model))) * a_Normal;
+    v_Normal = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
+    v_WorldPos = world.xyz;
+    v_UV = a_UV * u_MainTex_ST.xy + u_MainTex_ST.zw;
+    v_Color = vec4(1.0);
+    gl_Position = u_ViewProj * world;
+}
+)";
+
+constexpr const char* VertexQuad = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_Color;
+uniform mat4 u_ViewProj;
+out vec2 v_UV;
+out vec4 v_Color;
+out vec3 v_Normal;
+out vec3 v_WorldPos;
+void main() {
+    v_WorldPos = a_Position;
+    v_Normal = vec3(0.0, 0.0, -1.0);
+    v_UV = a_UV;
+    v_Color = a_Color;
+    gl_Position = u_ViewProj * vec4(a_Position, 1.0);
+}
+)";
+
+constexpr const char* FragmentPrelude = R"(#version 300 es
+precision highp float;
+in vec2 v_UV;
+in vec4 v_Color;
+in vec3 v_Normal;
+in vec3 v_WorldPos;
+uniform sampler2D u_MainTex;
+uniform vec4 u_Color;
+uniform float u_Smoothness;
+uniform float u_Metallic;
+uniform float u_Cutoff;
+uniform vec3 u_Emission;
+uniform int u_AlphaMode;
+uniform vec3 u_Ambient;
+uniform int u_LightCount;
+uniform vec3 u_LightDir[4];
+uniform vec3 u_LightColor[4];
+uniform vec3 u_CameraPos;
+uniform vec3 u_CameraForward;
+uniform int u_Orthographic;
+out vec4 o_Color;
+)";
+
+// Lit: diffuse from every directional light plus ambient, a normalised Blinn-Phong highlight whose sharpness
+// follows smoothness and whose colour moves from a dielectric 4 % towards the surface colour with metallic.
+constexpr const char* FragmentStandard = R"(
+void main() {
+    vec4 albedo = texture(u_MainTex, v_UV) * u_Color * v_Color;
+    if (albedo.a < u_Cutoff) discard;
+    vec3 n = normalize(v_Normal);
+    vec3 v = u_Orthographic == 1 ? -u_CameraForward : normalize(u_CameraPos - v_WorldPos);
+    vec3 diffuse = albedo.rgb * (1.0 - u_Metallic) * 0.96;
+    vec3 specular = mix(vec3(0.04), albedo.rgb, u_Metallic);
+    if (u_AlphaMode == 2) diffuse *= albedo.a;
+    float power = exp2(10.0 * u_Smoothness + 1.0);
+    float norm = (power + 8.0) / 25.1327;
+    vec3 color = diffuse * u_Ambient;
+    for (int i = 0; i < 4; ++i) {
+        if (i >= u_LightCount) break;
+        vec3 l = -u_LightDir[i];
+        float ndl = max(dot(n, l), 0.0);
+        vec3 h = normalize(l + v);
+        float spec = norm * pow(max(dot(n, h), 0.0), power);
+        color += (diffuse + specular * spec) * u_LightColor[i] * ndl;
+    }
+    color += u_Emission;
+    o_Color = vec4(color, u_AlphaMode == 0 ? 1.0 : albedo.a);
+}
+)";
+
+constexpr const char* FragmentUnlit = R"(
+void main() {
+    vec4 albedo = texture(u_MainTex, v_UV) * u_Color * v_Color;
+    if (albedo.a < u_Cutoff) discard;
+    vec3 color = albedo.rgb;
+    if (u_AlphaMode == 2) color *= albedo.a;
+    o_Color = vec4(color + u_Emission, u_AlphaMode == 0 ? 1.0 : albedo.a);
+}
+)";
+
+constexpr const char* FragmentSprite = R"(
+void main() {
+    vec4 c = texture(u_MainTex, v_UV) * v_Color * u_Color;
+    if (c.a < u_Cutoff) discard;
+    o_Color = c;
+}
+)";
+
+std::map<std::string, std::shared_ptr<Shader>, std::less<>>& Table() {
+    static auto* table = [] {
+        auto* t = new std::map<std::string, std::shared_ptr<Shader>, std::less<>>();
+        auto add = [t](std::string_view name, const char* body, int model) {
+            (*t)[std::string(name)] = std::make_shared<Shader>(std::string(name), body, model);
+        };
+        add(Shader::StandardName, FragmentStandard, 0);
+        add(Shader::UnlitTextureName, FragmentUnlit, 1);
+        add(Shader::SpriteDefaultName, FragmentSprite, 2);
+        return t;
+    }();
+    return *table;
+}
+
+GLuint Compile(GLenum type, const std::string& source, std::string& log) {
+    GLuint s = glCreateShader(type);
+    const char* src = source.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048] = {};
+        glGetShaderInfoLog(s, sizeof buffer, nullptr, buffer);
+        log = buffer;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+int Shader::Program::Location(std::string_view name) {
+    for (const auto& [n, loc] : _custom)
+        if (n == name) return loc;
+    const std::string key(name);
+    const int loc = glGetUniformLocation(id, key.c_str());
+    _custom.emplace_back(key, loc);
+    return loc;
+}
+
+Shader::Shader(std::string name, std::string fragmentBody, int builtinModel)
+    : _name(std::move(name)), _fragment(std::move(fragmentBody)), _model(builtinModel) {}
+
+Shader::~Shader() {
+    if (_mesh && _mesh->id) glDeleteProgram(_mesh->id);
+    if (_quad && _quad->id) glDeleteProgram(_quad->id);
+}
+
+std::shared_ptr<Shader> Shader::Find(std::string_view name) {
+    auto& table = Table();
+    auto it = table.find(name);
+    return it == table.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Shader> Shader::SpriteDefault() {
+    static std::shared_ptr<Shader> sprite = Find(SpriteDefaultName);
+    return sprite;
+}
+
+std::shared_ptr<Shader> Shader::Register(std::string name, std::string fragmentBody) {
+    auto shader = std::make_shared<Shader>(name, std::move(fragmentBody), -1);
+    Table()[std::move(name)] = shader;
+    return shader;
+}
+
+Shader::Program* Shader::MeshProgram() {
+    if (!_mesh && !_meshFailed) _mesh.reset(Build(false));
+    if (!_mesh) _meshFailed = true;
+    return _mesh.get();
+}
+
+Shader::Program* Shader::QuadProgram() {
+    if (!_quad && !_quadFailed) _quad.reset(Build(true));
+    if (!_quad) _quadFailed = true;
+    return _quad.get();
+}
+
+Shader::Program* Shader::Build(bool quads) {
+    std::string log;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, quads ? VertexQuad : VertexMesh, log);
+    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, std::string(FragmentPrelude) + _fragment, log) : 0;
+    GLuint prog = 0;
+    if (vs && fs) {
+        prog = glCreateProgram();
+        glAttachShader(prog, vs);
+        glAttachShader(prog, fs);
+        glLinkProgram(prog);
+        GLint ok = 0;
+        glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char buffer[2048] = {};
+            glGetProgramInfoLog(prog, sizeof buffer, nullptr, buffer);
+            log = buffer;
+            glDeleteProgram(prog);
+            prog = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    if (!prog) {
+        Log::Error("TRW shader " + _name + " does not compile: " + log);
+        return nullptr;
+    }
+    auto* p = new Program();
+    p->id = prog;
+    auto loc = [prog](const char* n) { return glGetUniformLocation(prog, n); };
+    p->viewProj = loc("u_ViewProj");
+    p->mainTexST = loc("u_MainTex_ST");
+    p->mainTex = loc("u_MainTex");
+    p->color = loc("u_Color");
+    p->smoothness = loc("u_Smoothness");
+    p->metallic = loc("u_Metallic");
+    p->cutoff = loc("u_Cutoff");
+    p->emission = loc("u_Emission");
+    p->alphaMode = loc("u_AlphaMode");
+    p->ambient = loc("u_Ambient");
+    p->lightCount = loc("u_LightCount");
+    p->lightDir = loc("u_LightDir");
+    p->lightColor = loc("u_LightColor");
+    p->cameraPos = loc("u_CameraPos");
+    p->cameraForward = loc("u_CameraForward");
+    p->orthographic = loc("u_Orthographic");
+    glUseProgram(prog);
+    if (p->mainTex >= 0) glUniform1i(p->mainTex, 0);
+    return p;
+}
+
+}  // namespace eng

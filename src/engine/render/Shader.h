@@ -1,0 +1,77 @@
+#pragma once
+// Shader: a named GPU program that materials draw with, looked up by name. Built in:
+//   "Standard"        lit: colour x texture, smoothness and metallic specular, emission (see Material.h)
+//   "Unlit/Texture"   colour x texture, no lighting
+//   "Sprites/Default" texture x vertex colour x colour (sprites, particles, quad batches)
+// Other modules add their own with Register: a GLSL ES 3.00 fragment shader body. The renderer puts this in front
+// of it (so the body declares only its own extra uniforms and main()):
+//
+//   #version 300 es
+//   precision highp float;
+//   in vec2 v_UV;          // texture coordinate (mesh uv x the material's texture scale/offset, or the quad's uv)
+//   in vec4 v_Color;       // the quad vertex colour; white for meshes
+//   in vec3 v_Normal;      // world normal; (0, 0, -1) for quads
+//   in vec3 v_WorldPos;
+//   uniform sampler2D u_MainTex;  // the material's (or the quad batch's) texture; white when none
+//   uniform vec4 u_Color;         // Material::Color
+//   uniform float u_Smoothness, u_Metallic, u_Cutoff;  // u_Cutoff < 0 when the alpha cut-off is off
+//   uniform vec3 u_Emission;      // zero unless emission is on
+//   uniform int u_AlphaMode;      // 0 opaque (alpha 1), 1 alpha blend, 2 premultiplied
+//   uniform vec3 u_Ambient;
+//   uniform int u_LightCount;     // directional lights, at most 4
+//   uniform vec3 u_LightDir[4];   // the way each light shines (world)
+//   uniform vec3 u_LightColor[4]; // colour x intensity
+//   uniform vec3 u_CameraPos, u_CameraForward;
+//   uniform int u_Orthographic;
+//   out vec4 o_Color;
+//
+// Material::SetFloat/SetVector/SetTexture values reach uniforms of the same names (textures on units 1 and up).
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class Shader {
+public:
+    static constexpr std::string_view StandardName = "Standard";
+    static constexpr std::string_view UnlitTextureName = "Unlit/Texture";
+    static constexpr std::string_view SpriteDefaultName = "Sprites/Default";
+
+    // The shader of that name, or null when there is none ("not found").
+    static std::shared_ptr<Shader> Find(std::string_view name);
+    // The default sprite shader (never null).
+    static std::shared_ptr<Shader> SpriteDefault();
+    // Adds (or replaces) a shader from a fragment body as described above. It is compiled at its first draw; a
+    // body that does not compile draws as the default sprite shader, with one error line naming the shader.
+    static std::shared_ptr<Shader> Register(std::string name, std::string fragmentBody);
+
+    Shader(std::string name, std::string fragmentBody, int builtinModel);
+    ~Shader();
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+
+    const std::string& Name() const { return _name; }
+    const std::string& FragmentBody() const { return _fragment; }
+    // 0 lit, 1 unlit, 2 sprite, -1 registered by another module.
+    int BuiltinModel() const { return _model; }
+
+    // ---- renderer side ----
+    struct Program;
+    // The GL program for meshes (instanced) or for quads, compiled on first use; null when it failed.
+    Program* MeshProgram();
+    Program* QuadProgram();
+
+private:
+    Program* Build(bool quads);
+
+    std::string _name;
+    std::string _fragment;
+    int _model;
+    std::unique_ptr<Program> _mesh;
+    std::unique_ptr<Program> _quad;
+    bool _meshFailed = false;
+    bool _quadFailed = false;
+};
+
+}  // namespace eng

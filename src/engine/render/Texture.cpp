@@ -1,0 +1,204 @@
+#include "engine/render/Texture.h"
+
+#include <GLES3/gl3.h>
+#include <stb_image.h>
+
+#include <algorithm>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+Texture::Texture(int width, int height, bool mipChain)
+    : _width(std::max(1, width)), _height(std::max(1, height)), _mipChain(mipChain) {
+    _pixels.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height), Color32{});
+}
+
+Texture::~Texture() {
+    if (_gl) glDeleteTextures(1, &_gl);
+}
+
+std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, bool mipChain, std::string* error) {
+    int w = 0, h = 0, channels = 0;
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        if (error) *error = "empty file";
+        return nullptr;
+    }
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                          static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!data) {
+        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "unknown format";
+        return nullptr;
+    }
+    auto tex = std::make_shared<Texture>(w, h, mipChain);
+    // The decoder gives the top row first; textures count rows from the bottom.
+    const size_t row = static_cast<size_t>(w);
+    for (int y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const Color32*>(data) + static_cast<size_t>(h - 1 - y) * row;
+        std::copy(src, src + row, tex->_pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
+    }
+    stbi_image_free(data);
+    return tex;
+}
+
+std::shared_ptr<Texture> Texture::Load(std::string_view path) {
+    const std::string file = Assets::Resolve(path, {".png", ".jpg", ".jpeg"});
+    if (file.empty()) return nullptr;
+    const auto bytes = Assets::ReadBytes(file);
+    std::string error = "cannot read the file";
+    std::shared_ptr<Texture> tex = bytes ? Decode(*bytes, true, &error) : nullptr;
+    if (!tex) {
+        Log::Error("TRW cannot decode picture " + std::string(path) + " (" + file + "): " + error);
+        return nullptr;
+    }
+    tex->Name = Assets::NameOf(path);
+    tex->Apply(true, true);
+    return tex;
+}
+
+void Texture::Destroy() {
+    if (_destroyed) return;
+    _destroyed = true;
+    _readable = false;
+    std::vector<Color32>().swap(_pixels);
+    if (_gl) glDeleteTextures(1, &_gl);
+    _gl = 0;
+}
+
+namespace {
+bool CheckWritable(const Texture& t, bool readable, bool destroyed) {
+    if (readable && !destroyed) return true;
+    Log::Error("TRW texture " + (t.Name.empty() ? std::string("(unnamed)") : t.Name) +
+               (destroyed ? " was destroyed; pixels not written" : " is not readable; pixels not written"));
+    return false;
+}
+}  // namespace
+
+void Texture::SetPixels32(std::span<const Color32> pixels) {
+    if (!CheckWritable(*this, _readable, _destroyed)) return;
+    if (pixels.size() != _pixels.size()) {
+        Log::Error("TRW texture " + Name + ": SetPixels32 needs " + std::to_string(_pixels.size()) + " pixels, got " +
+                   std::to_string(pixels.size()));
+        return;
+    }
+    std::copy(pixels.begin(), pixels.end(), _pixels.begin());
+}
+
+void Texture::SetPixels(std::span<const glm::vec4> pixels) {
+    if (!CheckWritable(*this, _readable, _destroyed)) return;
+    if (pixels.size() != _pixels.size()) {
+        Log::Error("TRW texture " + Name + ": SetPixels needs " + std::to_string(_pixels.size()) + " pixels, got " +
+                   std::to_string(pixels.size()));
+        return;
+    }
+    for (size_t i = 0; i < pixels.size(); ++i) _pixels[i] = Color32::FromVec4(pixels[i]);
+}
+
+void Texture::SetPixel(int x, int y, Color32 color) {
+    if (!CheckWritable(*this, _readable, _destroyed)) return;
+    if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+    _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)] = color;
+}
+
+Color32 Texture::GetPixel32(int x, int y) const {
+    if (!_readable || x < 0 || y < 0 || x >= _width || y >= _height) return {};
+    return _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];
+}
+
+std::vector<Color32> Texture::GetPixels32() const { return _readable ? _pixels : std::vector<Color32>{}; }
+
+std::vector<glm::vec4> Texture::GetPixels() const {
+    std::vector<glm::vec4> out;
+    if (!_readable) return out;
+    out.reserve(_pixels.size());
+    for (const Color32& c : _pixels) out.push_back(c.ToVec4());
+    return out;
+}
+
+bool Texture::TryGetPixels32(int x, int y, int w, int h, std::vector<Color32>& out, std::string& error) const {
+    const std::string name = Name.empty() ? std::string("(unnamed)") : Name;
+    if (_destroyed) {
+        error = "texture " + name + " was destroyed";
+        return false;
+    }
+    if (!_readable) {
+        error = "texture " + name + " is not readable";
+        return false;
+    }
+    if (w < 0 || h < 0 || x < 0 || y < 0 || x + w > _width || y + h > _height) {
+        error = "block (" + std::to_string(x) + ", " + std::to_string(y) + ") " + std::to_string(w) + "x" +
+                std::to_string(h) + " is outside texture " + name + " of " + std::to_string(_width) + "x" +
+                std::to_string(_height);
+        return false;
+    }
+    out.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int row = 0; row < h; ++row) {
+        const auto* src = _pixels.data() + static_cast<size_t>(y + row) * static_cast<size_t>(_width) + x;
+        std::copy(src, src + w, out.begin() + static_cast<std::ptrdiff_t>(row) * w);
+    }
+    return true;
+}
+
+void Texture::Apply(bool updateMipmaps, bool keepReadable) {
+    if (_destroyed) return;
+    if (!_readable) {
+        Log::Error("TRW texture " + Name + " is not readable; Apply has nothing to upload");
+        return;
+    }
+    _dirty = true;
+    _updateMips = updateMipmaps || !_glHasMips;
+    if (!keepReadable) {
+        _readable = false;
+        _dropAfterUpload = true;
+    }
+}
+
+void Texture::ApplySampler() {
+    const bool mips = _mipChain && _glHasMips;
+    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+    switch (Filter) {
+        case TextureFilter::Point:
+            minFilter = mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+            magFilter = GL_NEAREST;
+            break;
+        case TextureFilter::Bilinear: minFilter = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
+        case TextureFilter::Trilinear: minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
+    }
+    const GLint wrap = Wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    _glWrap = Wrap;
+    _glFilter = Filter;
+    _glSamplerSet = true;
+}
+
+unsigned Texture::GlHandle() {
+    if (_destroyed) return 0;
+    const bool needUpload = _dirty && !_pixels.empty();
+    if (!needUpload && _gl && _glSamplerSet && _glWrap == Wrap && _glFilter == Filter) return _gl;
+    if (!_gl) glGenTextures(1, &_gl);
+    glBindTexture(GL_TEXTURE_2D, _gl);
+    if (needUpload) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, _pixels.data());
+        if (_mipChain && _updateMips) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            _glHasMips = true;
+        } else if (_mipChain && !_glHasMips) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            _glHasMips = true;
+        }
+        _dirty = false;
+        if (_dropAfterUpload) {
+            std::vector<Color32>().swap(_pixels);
+            _dropAfterUpload = false;
+        }
+    }
+    ApplySampler();
+    return _gl;
+}
+
+}  // namespace eng
