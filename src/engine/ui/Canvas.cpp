@@ -1,0 +1,82 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Node.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+
+namespace eng {
+
+float Canvas::ScaleFactor(int screenWidth, int screenHeight) const {
+    if (!IsScreenSpace()) return 1.f;
+    if (screenWidth <= 0 || screenHeight <= 0 || ReferenceResolution.x <= 0.f || ReferenceResolution.y <= 0.f)
+        return 1.f;
+    const float sx = static_cast<float>(screenWidth) / ReferenceResolution.x;
+    const float sy = static_cast<float>(screenHeight) / ReferenceResolution.y;
+    if (ScaleMode == CanvasScaleMode::Expand) return std::min(sx, sy);
+    const float t = std::clamp(Match, 0.f, 1.f);
+    return std::exp(std::log(sx) + (std::log(sy) - std::log(sx)) * t);
+}
+
+float Canvas::ScaleFactor() const { return ScaleFactor(Screen::Width(), Screen::Height()); }
+
+glm::vec2 Canvas::Size() const {
+    if (IsScreenSpace()) {
+        const float s = ScaleFactor();
+        return glm::vec2(static_cast<float>(std::max(Screen::Width(), 0)), static_cast<float>(std::max(Screen::Height(), 0))) / s;
+    }
+    const RectTransform* rt = RectTransform::Of(GetNode());
+    return rt ? rt->SizeDelta : glm::vec2(0.f);
+}
+
+glm::vec2 Canvas::RootPivot() const {
+    if (IsScreenSpace()) return glm::vec2(0.5f);
+    const RectTransform* rt = RectTransform::Of(GetNode());
+    return rt ? rt->Pivot : glm::vec2(0.5f);
+}
+
+glm::mat4 Canvas::RootMatrix() const {
+    if (IsScreenSpace()) {
+        const float s = ScaleFactor();
+        const glm::mat4 t = glm::translate(glm::mat4(1.f), glm::vec3(0.5f * static_cast<float>(Screen::Width()),
+                                                                     0.5f * static_cast<float>(Screen::Height()), 0.f));
+        return glm::scale(t, glm::vec3(s, s, 1.f));
+    }
+    return GetNode() ? GetNode()->WorldMatrix() : glm::mat4(1.f);
+}
+
+void Canvas::InDrawingOrder(const Scene* scene, CanvasRenderMode mode, std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : _active) {
+        if (c->GetScene() != scene || c->RenderMode != mode) continue;
+        // Insertion keeps equal orders in activation order and needs no buffer (std::stable_sort may allocate).
+        out.push_back(c);
+        for (size_t i = out.size() - 1; i > 0 && out[i - 1]->SortingOrder > out[i]->SortingOrder; --i)
+            std::swap(out[i - 1], out[i]);
+    }
+}
+
+void Canvas::OnEnable() {
+    if (std::find(_active.begin(), _active.end(), this) == _active.end()) _active.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    auto it = std::find(_active.begin(), _active.end(), this);
+    if (it != _active.end()) _active.erase(it);
+}
+
+void Canvas::Update() {
+    // The pointer is handled once a frame for all of a scene's canvases, by the first of them.
+    for (Canvas* c : _active) {
+        if (c->GetScene() != GetScene()) continue;
+        if (c == this) EventSystem::Process(*GetScene());
+        return;
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,82 @@
+#pragma once
+// Canvas: the root of a tree of UI nodes.
+//
+// A screen canvas covers the window and is drawn over the scene (CanvasRenderer::DrawScreenCanvases). Its units
+// are those of a portrait reference resolution (1080 x 1920 unless set); the scaler turns them into drawable
+// pixels by one factor for both axes, so the layout keeps its proportions on every window:
+//   Expand (the default): factor = min(width / refWidth, height / refHeight). The whole reference rectangle always
+//     fits in the window, centred; a window of another shape only adds room on one axis. A narrow 9:20 phone gets
+//     extra height, a wide 16:9 desktop window extra width; nothing designed inside the reference is cut off or
+//     pushed together. Texts shrink with the window, as the rest of the layout does.
+//   MatchWidthOrHeight: factor = exp(lerp(ln(width / refWidth), ln(height / refHeight), Match)), the weighted
+//     geometric mean; Match 0 follows the width, 1 the height.
+// The canvas's rectangle is the window in canvas units (drawable size / factor), with its pivot at the centre;
+// the node's own transform is not used.
+//
+// A world canvas lives in the scene: its rectangle is its own RectTransform (SizeDelta, Pivot) in its node's
+// space, so the node's position, rotation and scale place it (a scale of 0.01 makes 100 canvas units one world
+// unit). It is drawn with the scene's blended objects, ordered by SortingOrder among the sprites, through its
+// camera (CameraNode: the node that carries the camera; the main camera when empty).
+//
+// Screen canvases are drawn in SortingOrder (higher over lower); inside one canvas children draw over their
+// parents and later siblings over earlier ones. A Canvas on a node inside another canvas starts a canvas of its
+// own, which the outer one skips.
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/ui/UiComponent.h"
+#include "engine/core/Object.h"
+
+namespace eng {
+
+class Node;
+class Scene;
+
+enum class CanvasRenderMode { ScreenSpace, WorldSpace };
+enum class CanvasScaleMode { Expand, MatchWidthOrHeight };
+
+class Canvas : public UiComponent {
+public:
+    UiKind Kind() const override { return UiKind::Canvas; }
+
+    static constexpr float DefaultReferenceWidth = 1080.f;
+    static constexpr float DefaultReferenceHeight = 1920.f;
+
+    CanvasRenderMode RenderMode = CanvasRenderMode::ScreenSpace;
+    int SortingOrder = 0;
+    // ---- screen canvases ----
+    glm::vec2 ReferenceResolution{DefaultReferenceWidth, DefaultReferenceHeight};
+    CanvasScaleMode ScaleMode = CanvasScaleMode::Expand;
+    float Match = 0.5f;
+    // ---- world canvases ----
+    Ref<Node> CameraNode;
+
+    bool IsScreenSpace() const { return RenderMode == CanvasRenderMode::ScreenSpace; }
+    // Drawable pixels per canvas unit of a screen canvas for a window of the given size; 1 for a world canvas.
+    float ScaleFactor(int screenWidth, int screenHeight) const;
+    float ScaleFactor() const;
+    // The canvas's rectangle size in canvas units (the window's for a screen canvas).
+    glm::vec2 Size() const;
+    // The pivot of the canvas's rectangle (the centre for a screen canvas).
+    glm::vec2 RootPivot() const;
+    // Matrix from the canvas root's space (origin at its pivot) to the output: drawable pixels for a screen canvas,
+    // the world for a world canvas.
+    glm::mat4 RootMatrix() const;
+
+    // Canvases that are enabled and active, in the order they became so.
+    static const std::vector<Canvas*>& ActiveCanvases() { return _active; }
+    // The scene's active canvases of one render mode in drawing order: by SortingOrder, then in the order they
+    // became active. Fills `out` (whose storage is reused).
+    static void InDrawingOrder(const Scene* scene, CanvasRenderMode mode, std::vector<Canvas*>& out);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    static inline std::vector<Canvas*> _active;
+};
+
+}  // namespace eng

@@ -1,0 +1,140 @@
+#include "engine/ui/EventSystem.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/ui/CanvasWalker.h"
+
+namespace eng {
+
+namespace {
+
+bool Contains(const UiNodeState& s, glm::vec2 point) {
+    const glm::vec2 ax(s.Matrix[0]), ay(s.Matrix[1]), origin(s.Matrix[3]);
+    const float det = ax.x * ay.y - ax.y * ay.x;
+    if (std::fabs(det) < 1e-12f) return false;
+    const glm::vec2 d = point - origin;
+    const glm::vec2 local((d.x * ay.y - d.y * ay.x) / det, (ax.x * d.y - ax.y * d.x) / det);
+    return s.Rect.Contains(local);
+}
+
+bool ControlTakesInput(UiComponent* control) {
+    if (!control || !control->IsActiveAndEnabled()) return false;
+    if (control->Kind() == UiKind::Button) return static_cast<Button*>(control)->Interactable;
+    return static_cast<Slider*>(control)->Interactable;
+}
+
+struct HitVisitor {
+    glm::vec2 point;
+    EventSystem::Hit hit;
+
+    bool Visit(const UiNodeState& s, Graphic* const* graphics, int count) {
+        if (s.Alpha <= 0.f || !s.BlocksRaycasts) return false;
+        Graphic* top = nullptr;
+        for (int i = 0; i < count; ++i)
+            if (graphics[i]->RaycastTarget) top = graphics[i];
+        if ((top || s.OwnButton) && Contains(s, point)) {
+            hit.HitNode = s.NodePtr;
+            hit.Target = top;
+            hit.Control = s.Interactable && ControlTakesInput(s.Control) ? s.Control : nullptr;
+        }
+        return true;
+    }
+};
+
+std::vector<Canvas*>& Scratch() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+}  // namespace
+
+EventSystem::Hit EventSystem::RaycastAt(const Scene& scene, glm::vec2 point) {
+    auto& canvases = Scratch();
+    Canvas::InDrawingOrder(&scene, CanvasRenderMode::ScreenSpace, canvases);
+    HitVisitor visitor{point, {}};
+    for (Canvas* canvas : canvases) CanvasWalker::Walk(*canvas, visitor);
+    return visitor.hit;
+}
+
+void EventSystem::Reset() {
+    if (Button* b = _button.Get()) b->SetPressed(false);
+    if (Slider* s = _slider.Get()) s->EndDrag();
+    _button.Reset();
+    _slider.Reset();
+    _down = false;
+    _byTouch = false;
+}
+
+void EventSystem::Press(const Scene& scene, glm::vec2 point) {
+    Reset();
+    _down = true;
+    const Hit hit = RaycastAt(scene, point);
+    if (!hit.Control) return;
+    if (hit.Control->Kind() == UiKind::Button) {
+        auto* button = static_cast<Button*>(hit.Control);
+        _button = button;
+        button->SetPressed(true);
+    } else {
+        auto* slider = static_cast<Slider*>(hit.Control);
+        _slider = slider;
+        slider->BeginDrag(point);
+    }
+}
+
+void EventSystem::Hold(const Scene& scene, glm::vec2 point) {
+    if (Slider* slider = _slider.Get()) {
+        if (slider->IsActiveAndEnabled()) slider->DragTo(point);
+        return;
+    }
+    if (Button* button = _button.Get()) button->SetPressed(RaycastAt(scene, point).Control == button);
+}
+
+void EventSystem::Release(const Scene& scene, glm::vec2 point, bool click) {
+    Button* button = _button.Get();
+    if (Slider* slider = _slider.Get()) {
+        if (click && slider->IsActiveAndEnabled()) slider->DragTo(point);
+        slider->EndDrag();
+    }
+    const bool over = button && click && RaycastAt(scene, point).Control == button;
+    Reset();
+    if (over) button->Click();
+}
+
+void EventSystem::Process(Scene& scene) {
+    if (Input::TouchCount() > 0) {
+        const Touch& t = Input::GetTouch(0);
+        if (_down && (!_byTouch || _finger != t.fingerId)) Release(scene, t.position, false);
+        const bool mine = _down && _byTouch && _finger == t.fingerId;
+        switch (t.phase) {
+            case TouchPhase::Began:
+                Press(scene, t.position);
+                _byTouch = true;
+                _finger = t.fingerId;
+                break;
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary:
+                if (mine) Hold(scene, t.position);
+                break;
+            case TouchPhase::Ended:
+                if (!mine) {  // down and up within one frame: a tap
+                    Press(scene, t.position);
+                }
+                Release(scene, t.position, true);
+                break;
+            case TouchPhase::Canceled:
+                if (mine) Release(scene, t.position, false);
+                break;
+        }
+        return;
+    }
+    if (_down && _byTouch) Release(scene, Input::MousePosition(), false);
+    const glm::vec2 mouse = Input::MousePosition();
+    if (Input::GetMouseButtonDown(0)) Press(scene, mouse);
+    else if (_down && Input::GetMouseButton(0)) Hold(scene, mouse);
+    if (_down && Input::GetMouseButtonUp(0)) Release(scene, mouse, true);
+}
+
+}  // namespace eng

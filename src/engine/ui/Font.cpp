@@ -1,0 +1,237 @@
+#include "engine/ui/Font.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Utf8.h"
+
+namespace eng {
+
+namespace {
+
+std::unordered_map<std::string, std::shared_ptr<Font>>& Cache() {
+    static std::unordered_map<std::string, std::shared_ptr<Font>> cache;
+    return cache;
+}
+
+uint32_t ReadU32(const std::string& b, size_t at) {
+    const auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])); };
+    return (u(0) << 24) | (u(1) << 16) | (u(2) << 8) | u(3);
+}
+uint32_t ReadU16(const std::string& b, size_t at) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 8) | static_cast<uint8_t>(b[at + 1]);
+}
+
+// stb_truetype trusts the file's offsets. A truncated or damaged file is caught here, before it is parsed:
+// the table directory must lie inside the file and every table it lists too.
+bool TableDirectoryFits(const std::string& bytes, size_t offset) {
+    if (offset + 12 > bytes.size()) return false;
+    const uint32_t tables = ReadU16(bytes, offset + 4);
+    if (tables == 0 || offset + 12 + static_cast<size_t>(tables) * 16 > bytes.size()) return false;
+    for (uint32_t i = 0; i < tables; ++i) {
+        const size_t record = offset + 12 + static_cast<size_t>(i) * 16;
+        const uint64_t start = ReadU32(bytes, record + 8);
+        const uint64_t length = ReadU32(bytes, record + 12);
+        if (start + length > bytes.size()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Font::~Font() { ReleaseTexture(); }
+
+std::shared_ptr<Font> Font::Load(std::string_view path) {
+    const std::string key(path);
+    auto& cache = Cache();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const std::string file = Assets::Resolve(path, {".otf", ".ttf", ".ttc"});
+    if (file.empty()) {
+        Log::Error("font not found: " + key + " (.otf, .ttf or .ttc)");
+        return nullptr;
+    }
+    auto font = LoadFile(file, Assets::NameOf(path));
+    if (font) cache.emplace(key, font);
+    return font;
+}
+
+std::shared_ptr<Font> Font::LoadFile(const std::string& file, std::string name, int face) {
+    auto bytes = Assets::ReadBytes(file);
+    if (!bytes) {
+        Log::Error("font could not be read: " + file);
+        return nullptr;
+    }
+    return FromBytes(std::move(*bytes), std::move(name), face, file);
+}
+
+std::shared_ptr<Font> Font::FromBytes(std::string bytes, std::string name, int face, std::string_view origin) {
+    std::shared_ptr<Font> font(new Font());
+    if (!font->Init(std::move(bytes), std::move(name), face, origin)) return nullptr;
+    return font;
+}
+
+void Font::ClearCache() { Cache().clear(); }
+
+bool Font::Init(std::string bytes, std::string name, int face, std::string_view origin) {
+    const std::string where(origin);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 12) {
+        Log::Error("font is not a TrueType or OpenType file: " + where);
+        return false;
+    }
+    const bool collection = std::memcmp(bytes.data(), "ttcf", 4) == 0;
+    if (collection) {
+        // The offsets table of the collection must fit before stb_truetype walks it.
+        if (bytes.size() < 16 || 12 + static_cast<size_t>(ReadU32(bytes, 8)) * 4 > bytes.size()) {
+            Log::Error("font collection is damaged: " + where);
+            return false;
+        }
+    }
+    const int count = stbtt_GetNumberOfFonts(data);
+    if (count <= 0 || face < 0 || face >= count) {
+        Log::Error("font has no face " + std::to_string(face) + ": " + where);
+        return false;
+    }
+    const int offset = stbtt_GetFontOffsetForIndex(data, face);
+    if (offset < 0 || !TableDirectoryFits(bytes, static_cast<size_t>(offset))) {
+        Log::Error("font is damaged or truncated: " + where);
+        return false;
+    }
+    _bytes = std::move(bytes);
+    _info = std::make_unique<stbtt_fontinfo>();
+    if (!stbtt_InitFont(_info.get(), reinterpret_cast<const unsigned char*>(_bytes.data()), offset)) {
+        Log::Error("font could not be parsed: " + where);
+        return false;
+    }
+    _name = std::move(name);
+    static uint64_t serials = 0;
+    _serial = ++serials;
+    _unitsToEm = stbtt_ScaleForMappingEmToPixels(_info.get(), 1.f);
+    _bakeScale = stbtt_ScaleForMappingEmToPixels(_info.get(), static_cast<float>(BakeEm));
+    int ascent = 0, descent = 0, gap = 0;
+    // The horizontal header's metrics: the line height fonts are made for (the typographic ones of CJK fonts are
+    // one em, too tight for lines of Chinese).
+    stbtt_GetFontVMetrics(_info.get(), &ascent, &descent, &gap);
+    _ascent = static_cast<float>(ascent) * _unitsToEm;
+    _descent = static_cast<float>(descent) * _unitsToEm;
+    _lineGap = static_cast<float>(gap) * _unitsToEm;
+    if (_ascent - _descent <= 0.f) {  // broken metrics: fall back to the usual proportions
+        _ascent = 0.88f;
+        _descent = -0.12f;
+    }
+    _hasKerning = _info->kern != 0 || _info->gpos != 0;
+
+    _atlas.assign(static_cast<size_t>(AtlasSize) * AtlasSize, 0);
+    _packer = std::make_unique<stbrp_context>();
+    _packNodes.resize(AtlasSize);
+    stbrp_init_target(_packer.get(), AtlasSize, AtlasSize, _packNodes.data(), AtlasSize);
+    return true;
+}
+
+bool Font::HasGlyph(uint32_t codepoint) const {
+    return stbtt_FindGlyphIndex(_info.get(), static_cast<int>(codepoint)) != 0;
+}
+
+const Glyph* Font::GetGlyph(uint32_t codepoint) {
+    if (auto it = _glyphs.find(codepoint); it != _glyphs.end()) return &it->second;
+    if (_missing.count(codepoint)) return nullptr;
+    const int index = stbtt_FindGlyphIndex(_info.get(), static_cast<int>(codepoint));
+    if (index == 0) {
+        _missing.insert(codepoint);
+        return nullptr;
+    }
+    Glyph glyph;
+    glyph.Index = index;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(_info.get(), index, &advance, &bearing);
+    glyph.Advance = static_cast<float>(advance) * _unitsToEm;
+    if (!Bake(index, glyph)) glyph.Visible = false;
+    return &_glyphs.emplace(codepoint, glyph).first->second;
+}
+
+bool Font::Bake(int glyphIndex, Glyph& glyph) {
+    if (stbtt_IsGlyphEmpty(_info.get(), glyphIndex)) return false;
+    if (_atlasFull) return false;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_GetGlyphSDF(_info.get(), _bakeScale, glyphIndex, Padding, OnEdge,
+                                           static_cast<float>(OnEdge) / static_cast<float>(Padding), &w, &h, &xoff, &yoff);
+    if (!sdf) return false;
+    stbrp_rect rect{};
+    rect.w = w + 1;  // one empty texel between neighbours, so filtering never bleeds one glyph into the next
+    rect.h = h + 1;
+    stbrp_pack_rects(_packer.get(), &rect, 1);
+    if (!rect.was_packed) {
+        stbtt_FreeSDF(sdf, nullptr);
+        _atlasFull = true;
+        Log::Warning("font atlas of " + _name + " is full; further new glyphs are not drawn");
+        return false;
+    }
+    for (int row = 0; row < h; ++row)
+        std::memcpy(&_atlas[static_cast<size_t>(rect.y + row) * AtlasSize + static_cast<size_t>(rect.x)],
+                    sdf + static_cast<size_t>(row) * static_cast<size_t>(w), static_cast<size_t>(w));
+    stbtt_FreeSDF(sdf, nullptr);
+
+    if (_dirtyMinY == _dirtyMaxY) {
+        _dirtyMinY = rect.y;
+        _dirtyMaxY = rect.y + h;
+    } else {
+        _dirtyMinY = std::min(_dirtyMinY, rect.y);
+        _dirtyMaxY = std::max(_dirtyMaxY, rect.y + h);
+    }
+
+    const float em = static_cast<float>(BakeEm);
+    glyph.BoxMin = {static_cast<float>(xoff) / em, -static_cast<float>(yoff + h) / em};
+    glyph.BoxMax = {static_cast<float>(xoff + w) / em, -static_cast<float>(yoff) / em};
+    const float size = static_cast<float>(AtlasSize);
+    // BoxMin is the glyph's bottom-left: the last bitmap row.
+    glyph.UvMin = {static_cast<float>(rect.x) / size, static_cast<float>(rect.y + h) / size};
+    glyph.UvMax = {static_cast<float>(rect.x + w) / size, static_cast<float>(rect.y) / size};
+    glyph.Visible = true;
+    return true;
+}
+
+float Font::Kerning(int leftIndex, int rightIndex) const {
+    if (!_hasKerning) return 0.f;
+    return static_cast<float>(stbtt_GetGlyphKernAdvance(_info.get(), leftIndex, rightIndex)) * _unitsToEm;
+}
+
+void Font::Prepare(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) GetGlyph(Utf8::Next(text, pos));
+}
+
+unsigned int Font::Texture() {
+    if (_texture == 0) {
+        glGenTextures(1, &_texture);
+        glBindTexture(GL_TEXTURE_2D, _texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, AtlasSize, AtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, _atlas.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        _dirtyMinY = _dirtyMaxY = 0;
+        return _texture;
+    }
+    if (_dirtyMaxY > _dirtyMinY) {
+        glBindTexture(GL_TEXTURE_2D, _texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, _dirtyMinY, AtlasSize, _dirtyMaxY - _dirtyMinY, GL_RED, GL_UNSIGNED_BYTE,
+                        _atlas.data() + static_cast<size_t>(_dirtyMinY) * AtlasSize);
+        _dirtyMinY = _dirtyMaxY = 0;
+    }
+    return _texture;
+}
+
+void Font::ReleaseTexture() {
+    if (_texture != 0) glDeleteTextures(1, &_texture);
+    _texture = 0;
+}
+
+}  // namespace eng

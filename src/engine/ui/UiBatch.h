@@ -1,0 +1,52 @@
+#pragma once
+// UiBatch: the quads of one or more canvases, ready for the GPU. Rectangles (flat or with rounded corners, edges
+// antialiased in the shader) and distance-field glyphs share one vertex format and one shader, so a canvas
+// breaks into draw commands only where the font atlas changes. The vectors keep their storage between frames.
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/ui/RectTransform.h"
+
+namespace eng {
+
+class Font;
+struct GlyphQuad;
+
+struct UiVertex {
+    glm::vec3 Position;
+    glm::vec2 Uv;       // glyphs: atlas coordinates; rectangles: the point relative to the rectangle's centre
+    uint32_t Color;     // RGBA, 8 bits each, straight alpha
+    glm::vec4 Params;   // x: 1 for a glyph, 0 for a rectangle; rectangles: y, z half size, w corner radius
+};
+
+struct UiDrawCommand {
+    Font* AtlasFont = nullptr;  // the atlas to bind; null while the command holds rectangles only
+    uint32_t FirstQuad = 0;
+    uint32_t QuadCount = 0;
+};
+
+class UiBatch {
+public:
+    void Clear();
+    // A rectangle given in the space that `matrix` maps to the output.
+    void AddRect(const glm::mat4& matrix, const UiRect& rect, const glm::vec4& color, float cornerRadius = 0.f);
+    void AddGlyphs(const glm::mat4& matrix, const GlyphQuad* quads, size_t count, const glm::vec4& color, Font* font);
+    // Starts a new command at the next quad (a world canvas does so to be sorted on its own).
+    void Break();
+
+    const std::vector<UiVertex>& Vertices() const { return _vertices; }
+    const std::vector<UiDrawCommand>& Commands() const { return _commands; }
+    uint32_t QuadCount() const { return static_cast<uint32_t>(_vertices.size() / 4); }
+
+    static uint32_t PackColor(const glm::vec4& color);
+
+private:
+    UiDrawCommand& CommandFor(Font* font);
+
+    std::vector<UiVertex> _vertices;
+    std::vector<UiDrawCommand> _commands;
+};
+
+}  // namespace eng

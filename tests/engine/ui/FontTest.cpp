@@ -1,0 +1,132 @@
+// Fonts by asset path, collections, the cache, broken files, and glyphs made into the atlas on demand.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/ui/Font.h"
+#include "UiTestSupport.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+class FontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _previous = Paths::DataFolder();
+        _dir = fs::temp_directory_path() / ("trw-ui-fonts-" + std::to_string(getpid()));
+        fs::remove_all(_dir);
+        fs::create_directories(_dir / "Fonts");
+        Paths::SetDataFolder(_dir.string());
+        Font::ClearCache();
+    }
+    void TearDown() override {
+        Paths::SetDataFolder(_previous);
+        Font::ClearCache();
+        fs::remove_all(_dir);
+    }
+    void Copy(const std::string& fixture, const std::string& asset) {
+        fs::copy_file(uitest::FixturePath(fixture), _dir / asset, fs::copy_options::overwrite_existing);
+    }
+    void Write(const std::string& asset, const std::string& bytes) {
+        std::ofstream(_dir / asset, std::ios::binary) << bytes;
+    }
+    fs::path _dir;
+    std::string _previous;
+};
+
+TEST_F(FontTest, LoadsByPathWithAnyFontExtensionAndTakesTheAssetName) {
+    Copy("TestFont.otf", "Fonts/CJKFont.otf");
+    Copy("TestFont.otf", "Fonts/Plain.ttf");
+    Copy("TestFontPair.ttc", "Fonts/Pair.ttc");
+    auto cjk = Font::Load("Fonts/CJKFont");
+    ASSERT_NE(cjk, nullptr);
+    EXPECT_EQ(cjk->Name(), "CJKFont");
+    EXPECT_TRUE(cjk->HasGlyph(U'分'));
+    EXPECT_TRUE(cjk->HasGlyph(U'遊'));
+    EXPECT_EQ(Font::Load("Fonts/CJKFont"), cjk) << "loads are cached, so texts share one atlas";
+    auto plain = Font::Load("Fonts/Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Name(), "Plain");
+    // A collection opens its first face: the simplified-Chinese one holds 中 but not 體.
+    auto pair = Font::Load("Fonts/Pair");
+    ASSERT_NE(pair, nullptr);
+    EXPECT_TRUE(pair->HasGlyph(U'中'));
+    EXPECT_FALSE(pair->HasGlyph(U'體'));
+    auto second = Font::LoadFile((_dir / "Fonts/Pair.ttc").string(), "Pair", 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->HasGlyph(U'體'));
+}
+
+TEST_F(FontTest, MissingOrBrokenFontsLoadAsNoneWithAnErrorNamingThePath) {
+    std::string good;
+    ASSERT_TRUE(Paths::ReadFile(uitest::FixturePath("TestFont.otf"), good));
+    std::string damagedTable = good;
+    damagedTable[12 + 8] = '\x7f';  // first table's offset far past the end
+    const struct {
+        const char* asset;
+        std::string bytes;
+    } broken[] = {
+        {"Fonts/Empty.otf", ""},
+        {"Fonts/Noise.ttf", std::string(3000, '\x5a')},
+        {"Fonts/Half.otf", good.substr(0, good.size() / 2)},
+        {"Fonts/Header.otf", good.substr(0, 40)},
+        {"Fonts/Table.otf", damagedTable},
+        {"Fonts/Collection.ttc", std::string("ttcf\0\1\0\0\0\0\0\x40", 12) + std::string(20, '\0')},
+    };
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.asset);
+        Write(b.asset, b.bytes);
+        std::string path = b.asset;
+        path = path.substr(0, path.find('.'));
+        LogCapture log;
+        EXPECT_EQ(Font::Load(path), nullptr);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+        EXPECT_TRUE(log.Contains(path)) << log.Lines()[0].text;
+    }
+    LogCapture log;
+    EXPECT_EQ(Font::Load("Fonts/CJKFont"), nullptr);
+    EXPECT_TRUE(log.Contains("Fonts/CJKFont"));
+    EXPECT_EQ(Font::Load("../Fonts/CJKFont"), nullptr);
+}
+
+TEST_F(FontTest, GlyphsAreMadeOnceIntoTheAtlasWhenFirstAsked) {
+    auto font = Font::LoadFile(uitest::FixturePath("TestFont.otf"), "TestFont");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GlyphCount(), 0);
+    const Glyph* a = font->GetGlyph(U'分');
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->Visible);
+    EXPECT_NEAR(a->Advance, 1.f, 0.01f);  // Chinese characters are one em wide
+    EXPECT_EQ(font->GetGlyph(U'分'), a);
+    EXPECT_EQ(font->GlyphCount(), 1);
+    // The distance field is inside-high: the texel at the glyph's centre region holds ink somewhere, the border
+    // (the padding) holds outside values.
+    const auto& atlas = font->AtlasPixels();
+    const int x0 = static_cast<int>(a->UvMin.x * Font::AtlasSize), x1 = static_cast<int>(a->UvMax.x * Font::AtlasSize);
+    const int y0 = static_cast<int>(a->UvMax.y * Font::AtlasSize), y1 = static_cast<int>(a->UvMin.y * Font::AtlasSize);
+    int inside = 0, border = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t v = atlas[static_cast<size_t>(y) * Font::AtlasSize + static_cast<size_t>(x)];
+            if (v > Font::OnEdge) ++inside;
+            if ((x == x0 || y == y0) && v >= Font::OnEdge) ++border;
+        }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(border, 0);
+
+    const Glyph* space = font->GetGlyph(U' ');
+    ASSERT_NE(space, nullptr);
+    EXPECT_FALSE(space->Visible);
+    EXPECT_GT(space->Advance, 0.f);
+    EXPECT_EQ(font->GetGlyph(0x9F8D), nullptr);  // 龍: not in the font
+    EXPECT_EQ(font->GlyphCount(), 2);
+    font->Prepare("开始游戏");
+    EXPECT_EQ(font->GlyphCount(), 6);
+}
