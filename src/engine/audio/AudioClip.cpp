@@ -1,0 +1,149 @@
+#include "engine/audio/AudioClip.h"
+
+#include <AL/al.h>
+
+#include <climits>
+
+#include "engine/assets/Assets.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/VorbisStream.h"
+#include "engine/audio/WavFile.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+namespace {
+
+// Decoding reads this many frames at a time.
+constexpr int DecodeChunkFrames = 4096;
+
+}  // namespace
+
+AudioClip::~AudioClip() {
+    if (_buffer != 0 && _bufferGeneration == AudioDevice::Generation()) alDeleteBuffers(1, &_buffer);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {
+    const std::string file = Assets::Resolve(path, {".ogg", ".wav"});
+    if (file.empty()) {
+        Log::Error("audio clip not found: " + std::string(path) + " (.ogg or .wav)");
+        return nullptr;
+    }
+    return LoadFile(file, Assets::NameOf(path));
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, std::string name) {
+    auto bytes = Assets::ReadBytes(file);
+    if (!bytes) {
+        Log::Error("audio clip could not be read: " + file);
+        return nullptr;
+    }
+    return FromBytes(std::move(*bytes), std::move(name), file);
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string bytes, std::string name, std::string_view origin) {
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->_name = std::move(name);
+    bool ok = false;
+    if (VorbisStream::Looks(bytes)) {
+        ok = clip->InitOgg(std::move(bytes), origin);
+    } else if (WavFile::Looks(bytes)) {
+        ok = clip->InitWav(bytes, origin);
+    } else {
+        Log::Error("audio clip is neither OGG Vorbis nor WAV: " + std::string(origin));
+    }
+    return ok ? clip : nullptr;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::vector<int16_t> interleaved, int channels, int frequency,
+                                                  std::string name) {
+    if ((channels != 1 && channels != 2) || frequency <= 0 || interleaved.empty() ||
+        interleaved.size() % static_cast<size_t>(channels) != 0)
+        return nullptr;
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->_name = std::move(name);
+    clip->_channels = channels;
+    clip->_frequency = frequency;
+    clip->_samples = static_cast<int64_t>(interleaved.size() / static_cast<size_t>(channels));
+    clip->_pcm = std::move(interleaved);
+    return clip;
+}
+
+bool AudioClip::InitOgg(std::string bytes, std::string_view origin) {
+    VorbisStream stream;
+    std::string error;
+    if (!stream.Open(bytes, error)) {
+        Log::Error("audio clip is damaged: " + std::string(origin) + " (" + error + ")");
+        return false;
+    }
+    _channels = stream.Channels();
+    _frequency = stream.Frequency();
+    const int64_t length = stream.LengthFrames();
+    if (length > static_cast<int64_t>(StreamAboveSeconds * static_cast<float>(_frequency))) {
+        // Check that the audio itself decodes, so a broken track is reported now rather than played as silence.
+        int16_t probe[2 * 64];
+        if (stream.Read(probe, 64) <= 0) {
+            Log::Error("audio clip is damaged: " + std::string(origin) + " (no audio decodes)");
+            return false;
+        }
+        stream.Close();
+        _streamed = true;
+        _samples = length;
+        _encoded = std::move(bytes);
+        return true;
+    }
+    // Short (or of unknown length): decode it all now.
+    if (length > 0) _pcm.reserve(static_cast<size_t>(length) * static_cast<size_t>(_channels));
+    for (;;) {
+        const size_t at = _pcm.size();
+        _pcm.resize(at + static_cast<size_t>(DecodeChunkFrames * _channels));
+        const int got = stream.Read(_pcm.data() + at, DecodeChunkFrames);
+        _pcm.resize(at + static_cast<size_t>(got * _channels));
+        if (got < DecodeChunkFrames) break;
+        if (_pcm.size() / static_cast<size_t>(_channels) > static_cast<size_t>(INT_MAX)) break;
+    }
+    _pcm.shrink_to_fit();
+    _samples = static_cast<int64_t>(_pcm.size() / static_cast<size_t>(_channels));
+    if (_samples == 0) {
+        Log::Error("audio clip is damaged: " + std::string(origin) + " (no audio decodes)");
+        return false;
+    }
+    return true;
+}
+
+bool AudioClip::InitWav(std::string_view bytes, std::string_view origin) {
+    WavFile wav;
+    std::string error;
+    if (!wav.Parse(bytes, error)) {
+        Log::Error("audio clip is damaged: " + std::string(origin) + " (" + error + ")");
+        return false;
+    }
+    if (wav.Truncated) Log::Warning("audio clip is cut short: " + std::string(origin) + "; playing what is there");
+    _channels = wav.Channels;
+    _frequency = wav.Frequency;
+    _samples = wav.Frames();
+    _pcm = std::move(wav.Samples);
+    return true;
+}
+
+unsigned int AudioClip::Buffer() {
+    if (_streamed || _pcm.empty() || !AudioDevice::Ready()) return 0;
+    if (_buffer != 0 && _bufferGeneration == AudioDevice::Generation()) return _buffer;
+    _buffer = 0;
+    const size_t bytes = _pcm.size() * sizeof(int16_t);
+    if (bytes > static_cast<size_t>(INT_MAX)) return 0;
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alBufferData(buffer, _channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, _pcm.data(),
+                 static_cast<ALsizei>(bytes), _frequency);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    _buffer = buffer;
+    _bufferGeneration = AudioDevice::Generation();
+    return _buffer;
+}
+
+}  // namespace eng

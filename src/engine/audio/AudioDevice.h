@@ -1,0 +1,38 @@
+#pragma once
+// AudioDevice: the one OpenAL device and context of the process, opened the first time anything needs it.
+//
+// When no device can be opened (no sound hardware, a sandbox, or audio switched off), Ready() stays false and the
+// audio classes carry on without it: sources keep their state on the frame clock, so the game behaves the same,
+// only silent. The headless mode asks OpenAL for its null device, which is a real device that plays into nothing.
+//
+// Every successful open gets a new generation number. OpenAL names (sources, buffers) made under an older
+// generation belong to a context that is gone; their owners compare generations and make new ones when needed.
+#include <cstdint>
+
+namespace eng {
+
+class AudioDevice {
+public:
+    // True when a device and context are open (opening them on the first call). A failed open is not retried
+    // until Shutdown or SetEnabled(true).
+    static bool Ready();
+    // Generation of the open device; 0 when none is open.
+    static uint32_t Generation() { return _open ? _generation : 0; }
+    // Closes the context and device. Sources and clips notice through the generation and drop their names.
+    static void Shutdown();
+    // Off: Ready() is false and nothing is opened (tests of the silent path; a "no sound" option).
+    static void SetEnabled(bool enabled);
+    static bool Enabled() { return _enabled; }
+    // Name of the opened device ("" when none), for the log and tests.
+    static const char* DeviceName();
+
+private:
+    static bool Open();
+
+    static inline bool _enabled = true;
+    static inline bool _open = false;
+    static inline bool _failed = false;
+    static inline uint32_t _generation = 0;
+};
+
+}  // namespace eng

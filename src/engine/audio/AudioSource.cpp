@@ -1,0 +1,357 @@
+#include "engine/audio/AudioSource.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/VorbisStream.h"
+#include "engine/core/Time.h"
+
+namespace eng {
+
+struct AudioSource::Voice {
+    ALuint source = 0;
+    uint32_t generation = 0;  // device generation of `source`
+    std::shared_ptr<AudioClip> clip;
+    float volumeScale = 1.f;
+    bool loop = false;
+    bool active = false;        // started and not yet known to be over
+    bool frameClock = false;    // no OpenAL voice behind it: the state runs on the frame clock
+    double startTime = 0.0;     // frame clock at the start, moved on by the time spent paused
+    double pausedAt = 0.0;
+
+    // Streaming: a decoder and a ring of buffers queued on the source.
+    std::unique_ptr<VorbisStream> stream;
+    ALuint buffers[StreamBuffers] = {};
+    int bufferFrames[StreamBuffers] = {};
+    uint32_t buffersGeneration = 0;
+    std::vector<int16_t> scratch;
+    int chunkFrames = 0;
+    bool streamEnded = false;  // the decoder gave its last frame (never, when looping)
+    int64_t framesPlayed = 0;  // frames of buffers the mixer has finished with
+};
+
+namespace {
+
+using Voice = AudioSource::Voice;
+
+double Now() { return Time::RealtimeSinceStart(); }
+float Clamp01(float v) { return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f; }
+
+bool HasSource(const Voice& v) { return v.source != 0 && v.generation == AudioDevice::Generation(); }
+bool OnFrameClock(const Voice& v) { return v.frameClock || !HasSource(v); }
+
+ALint State(ALuint source) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+bool EnsureSource(Voice& v) {
+    if (HasSource(v)) return true;
+    v.source = 0;
+    if (!AudioDevice::Ready()) return false;
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) return false;
+    // Every sound plays at the listener: the game is flat.
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0.f, 0.f, 0.f);
+    v.source = source;
+    v.generation = AudioDevice::Generation();
+    return true;
+}
+
+bool EnsureStreamBuffers(Voice& v) {
+    if (v.buffersGeneration == AudioDevice::Generation() && v.buffers[0] != 0) return true;
+    alGetError();
+    alGenBuffers(AudioSource::StreamBuffers, v.buffers);
+    if (alGetError() != AL_NO_ERROR) {
+        std::fill(std::begin(v.buffers), std::end(v.buffers), 0u);
+        return false;
+    }
+    v.buffersGeneration = AudioDevice::Generation();
+    return true;
+}
+
+// Silences a voice and lets go of its clip; keeps its OpenAL names for the next sound.
+void Halt(Voice& v) {
+    if (HasSource(v)) {
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, 0);  // also unqueues stream buffers
+    }
+    v.active = false;
+    v.frameClock = false;
+    v.clip.reset();
+    v.stream.reset();
+    v.streamEnded = false;
+    v.framesPlayed = 0;
+}
+
+void DeleteNames(Voice& v) {
+    Halt(v);
+    if (HasSource(v)) alDeleteSources(1, &v.source);
+    if (v.buffersGeneration == AudioDevice::Generation() && v.buffers[0] != 0)
+        alDeleteBuffers(AudioSource::StreamBuffers, v.buffers);
+    v.source = 0;
+    v.generation = 0;
+    std::fill(std::begin(v.buffers), std::end(v.buffers), 0u);
+    v.buffersGeneration = 0;
+}
+
+// Decodes the next chunk into a buffer; wraps to the start when looping. Returns the frames written.
+int FillBuffer(Voice& v, ALuint buffer) {
+    const int channels = v.stream->Channels();
+    int done = 0;
+    bool justRewound = false;
+    while (done < v.chunkFrames && !v.streamEnded) {
+        const int got = v.stream->Read(v.scratch.data() + static_cast<size_t>(done * channels), v.chunkFrames - done);
+        done += got;
+        if (got > 0) justRewound = false;
+        if (done < v.chunkFrames) {
+            // End of the stream (or damaged data from here on).
+            if (v.loop && !justRewound && v.stream->Rewind()) {
+                justRewound = true;
+            } else {
+                v.streamEnded = true;
+            }
+        }
+    }
+    if (done > 0)
+        alBufferData(buffer, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, v.scratch.data(),
+                     static_cast<ALsizei>(static_cast<size_t>(done * channels) * sizeof(int16_t)),
+                     v.stream->Frequency());
+    return done;
+}
+
+bool BeginStream(Voice& v) {
+    if (!EnsureStreamBuffers(v)) return false;
+    v.stream = std::make_unique<VorbisStream>();
+    std::string error;
+    if (!v.stream->Open(v.clip->EncodedBytes(), error)) return false;
+    v.chunkFrames = std::max(256, static_cast<int>(static_cast<float>(v.stream->Frequency()) *
+                                                   AudioSource::StreamChunkSeconds));
+    v.scratch.resize(static_cast<size_t>(v.chunkFrames * v.stream->Channels()));
+    alSourcei(v.source, AL_LOOPING, AL_FALSE);
+    int queued = 0;
+    for (int i = 0; i < AudioSource::StreamBuffers && !v.streamEnded; ++i) {
+        const int frames = FillBuffer(v, v.buffers[i]);
+        if (frames <= 0) break;
+        v.bufferFrames[i] = frames;
+        alSourceQueueBuffers(v.source, 1, &v.buffers[i]);
+        ++queued;
+    }
+    return queued > 0;
+}
+
+void StartVoice(Voice& v, std::shared_ptr<AudioClip> clip, bool loop, float gain) {
+    Halt(v);
+    v.clip = std::move(clip);
+    v.loop = loop;
+    v.active = true;
+    v.startTime = Now();
+    v.frameClock = true;
+    if (!EnsureSource(v)) return;
+    alGetError();
+    alSourcef(v.source, AL_GAIN, gain);
+    if (v.clip->Streamed()) {
+        if (!BeginStream(v)) {
+            alSourceStop(v.source);
+            alSourcei(v.source, AL_BUFFER, 0);
+            v.stream.reset();
+            return;
+        }
+    } else {
+        const ALuint buffer = v.clip->Buffer();
+        if (buffer == 0) return;
+        alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    }
+    alSourcePlay(v.source);
+    v.frameClock = alGetError() != AL_NO_ERROR;
+}
+
+// Whether a started voice is still sounding (ignoring pause, which the source tracks).
+bool Sounding(const Voice& v) {
+    if (!v.active) return false;
+    if (OnFrameClock(v)) return v.loop || Now() - v.startTime < static_cast<double>(v.clip->Length());
+    if (v.stream) return !v.streamEnded || State(v.source) == AL_PLAYING;
+    return State(v.source) == AL_PLAYING;
+}
+
+void Refill(Voice& v) {
+    ALint processed = 0;
+    alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+    for (ALint i = 0; i < processed; ++i) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(v.source, 1, &buffer);
+        const auto* at = std::find(std::begin(v.buffers), std::end(v.buffers), buffer);
+        if (at == std::end(v.buffers)) continue;
+        const auto index = static_cast<size_t>(at - std::begin(v.buffers));
+        v.framesPlayed += v.bufferFrames[index];
+        v.bufferFrames[index] = 0;
+        if (v.streamEnded) continue;
+        const int frames = FillBuffer(v, buffer);
+        if (frames <= 0) continue;
+        v.bufferFrames[index] = frames;
+        alSourceQueueBuffers(v.source, 1, &buffer);
+    }
+    ALint queued = 0;
+    alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
+    if (queued == 0) {
+        Halt(v);  // played to its end
+    } else if (State(v.source) != AL_PLAYING) {
+        alSourcePlay(v.source);  // the queue ran dry during a long frame; carry on
+    }
+}
+
+void UpdateVoice(Voice& v) {
+    if (!v.active) return;
+    if (OnFrameClock(v)) {
+        if (!v.loop && Now() - v.startTime >= static_cast<double>(v.clip->Length())) Halt(v);
+    } else if (v.stream) {
+        Refill(v);
+    } else if (State(v.source) == AL_STOPPED) {
+        Halt(v);
+    }
+}
+
+}  // namespace
+
+AudioSource::AudioSource() : _voices(1 + OneShotVoices) {}
+
+AudioSource::~AudioSource() { ReleaseVoices(); }
+
+void AudioSource::ReleaseVoices() {
+    for (Voice& v : _voices) DeleteNames(v);
+}
+
+float AudioSource::Gain(const Voice& v) const { return Clamp01(Volume) * v.volumeScale; }
+
+void AudioSource::Play() {
+    UnPause();
+    Voice& main = _voices[0];
+    if (!Clip) {
+        Halt(main);
+        return;
+    }
+    main.volumeScale = 1.f;
+    StartVoice(main, Clip, Loop, Gain(main));
+    _appliedVolume = Volume;
+    _appliedLoop = Loop;
+}
+
+void AudioSource::Stop() {
+    for (Voice& v : _voices) Halt(v);
+    _paused = false;
+}
+
+void AudioSource::Pause() {
+    if (_paused) return;
+    _paused = true;
+    const double now = Now();
+    for (Voice& v : _voices) {
+        if (!v.active) continue;
+        v.pausedAt = now;
+        if (!OnFrameClock(v)) alSourcePause(v.source);
+    }
+}
+
+void AudioSource::UnPause() {
+    if (!_paused) return;
+    _paused = false;
+    const double now = Now();
+    for (Voice& v : _voices) {
+        if (!v.active) continue;
+        v.startTime += now - v.pausedAt;
+        if (!OnFrameClock(v)) alSourcePlay(v.source);
+    }
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
+    if (!clip) return;
+    UnPause();
+    // A free voice if there is one, else the one that started longest ago.
+    Voice* chosen = nullptr;
+    for (size_t i = 1; i < _voices.size() && !chosen; ++i)
+        if (!Sounding(_voices[i])) chosen = &_voices[i];
+    if (!chosen) {
+        chosen = &_voices[1];
+        for (size_t i = 2; i < _voices.size(); ++i)
+            if (_voices[i].startTime < chosen->startTime) chosen = &_voices[i];
+    }
+    chosen->volumeScale = Clamp01(volumeScale);
+    StartVoice(*chosen, std::move(clip), false, Gain(*chosen));
+}
+
+bool AudioSource::IsPlaying() const {
+    if (_paused) return false;
+    for (const Voice& v : _voices)
+        if (Sounding(v)) return true;
+    return false;
+}
+
+int AudioSource::PlayingOneShots() const {
+    if (_paused) return 0;
+    int count = 0;
+    for (size_t i = 1; i < _voices.size(); ++i) count += Sounding(_voices[i]) ? 1 : 0;
+    return count;
+}
+
+const std::shared_ptr<AudioClip>& AudioSource::PlayingClip() const {
+    static const std::shared_ptr<AudioClip> none;
+    return Sounding(_voices[0]) ? _voices[0].clip : none;
+}
+
+float AudioSource::PlaybackSeconds() const {
+    const Voice& v = _voices[0];
+    if (!v.active || !v.clip) return 0.f;
+    const double length = v.clip->Length();
+    double at = 0.0;
+    if (OnFrameClock(v)) {
+        at = (_paused ? v.pausedAt : Now()) - v.startTime;
+    } else if (v.stream) {
+        ALint offset = 0;
+        alGetSourcei(v.source, AL_SAMPLE_OFFSET, &offset);
+        at = static_cast<double>(v.framesPlayed + offset) / v.clip->Frequency();
+    } else {
+        ALfloat seconds = 0.f;
+        alGetSourcef(v.source, AL_SEC_OFFSET, &seconds);
+        at = seconds;
+    }
+    if (length <= 0.0) return 0.f;
+    at = v.loop ? std::fmod(at, length) : std::min(at, length);
+    return static_cast<float>(at);
+}
+
+void AudioSource::Start() {
+    if (PlayOnAwake && Clip) Play();
+}
+
+void AudioSource::Update() {
+    Voice& main = _voices[0];
+    // Another clip put on the player silences the old one; it waits for Play.
+    if (main.active && main.clip != Clip) Halt(main);
+    if (Loop != _appliedLoop) {
+        _appliedLoop = Loop;
+        main.loop = Loop;
+        if (main.active && !OnFrameClock(main) && !main.stream)
+            alSourcei(main.source, AL_LOOPING, Loop ? AL_TRUE : AL_FALSE);
+    }
+    if (Volume != _appliedVolume) {
+        _appliedVolume = Volume;
+        for (const Voice& v : _voices)
+            if (v.active && !OnFrameClock(v)) alSourcef(v.source, AL_GAIN, Gain(v));
+    }
+    if (_paused) return;
+    for (Voice& v : _voices) UpdateVoice(v);
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::OnDestroy() { ReleaseVoices(); }
+
+}  // namespace eng

@@ -1,0 +1,78 @@
+#pragma once
+// AudioSource: plays clips. The scene sets Clip, Volume, Loop and PlayOnAwake; Play starts Clip from its
+// beginning on the source's main voice, PlayOneShot plays any clip once on one of a small pool of extra voices,
+// so rapid one-shots overlap instead of cutting each other off (when all are busy, the oldest is reused).
+//
+// Volume and Loop changes reach the sound on the next Update (and at once on Play). Putting another clip in Clip
+// while the main voice plays stops it on the next Update; the new clip waits for Play. Disabling the component
+// stops it.
+//
+// Streamed clips (music) are decoded a chunk at a time: Update tops up the voice's queue of buffers once per
+// frame, with no thread, keeping about StreamQueueSeconds of sound ahead of the mixer.
+//
+// Without an audio device every call still works and the state still reads true: a voice counts as playing from
+// Play until its clip would have ended (forever when looping), on the frame clock.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+
+namespace eng {
+
+class AudioSource : public Component {
+public:
+    static constexpr int OneShotVoices = 6;
+    static constexpr int StreamBuffers = 6;
+    static constexpr float StreamChunkSeconds = 0.1f;
+    static constexpr float StreamQueueSeconds = StreamBuffers * StreamChunkSeconds;
+
+    std::shared_ptr<AudioClip> Clip;
+    float Volume = 1.f;  // 0..1
+    bool Loop = false;
+    bool PlayOnAwake = false;  // start Clip when the component first runs
+
+    AudioSource();
+    ~AudioSource() override;
+
+    // Playback state of one voice (internal; defined with the implementation).
+    struct Voice;
+
+    // Starts Clip from the beginning (again, if it was playing). Without a clip, stops the main voice.
+    void Play();
+    // Stops the main voice and every one-shot.
+    void Stop();
+    // Holds and resumes everything this source is playing, where it stands.
+    void Pause();
+    void UnPause();
+    // Plays a clip once at Volume x volumeScale (0..1), alongside whatever else plays.
+    void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.f);
+
+    // Something of this source is sounding (main voice or a one-shot); false while paused.
+    bool IsPlaying() const;
+    bool IsPaused() const { return _paused; }
+    // One-shots sounding now.
+    int PlayingOneShots() const;
+    // The clip on the main voice while it plays (null when idle).
+    const std::shared_ptr<AudioClip>& PlayingClip() const;
+    // Position of the main voice in its clip, seconds (0 when idle).
+    float PlaybackSeconds() const;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    float Gain(const Voice& v) const;
+    void ReleaseVoices();
+
+    std::vector<Voice> _voices;  // [0] the main voice, then the one-shot pool
+    float _appliedVolume = -1.f;
+    bool _appliedLoop = false;
+    bool _paused = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+#pragma once
+// VorbisStream: an OGG Vorbis decoder over bytes held in memory (stb_vorbis). Clips use it to decode short sounds
+// whole, and sources use one per playing music clip to decode it chunk by chunk. Output is 16-bit interleaved,
+// mono or stereo (files with more channels are mixed down to stereo).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct stb_vorbis;
+
+namespace eng {
+
+class VorbisStream {
+public:
+    VorbisStream() = default;
+    ~VorbisStream();
+    VorbisStream(const VorbisStream&) = delete;
+    VorbisStream& operator=(const VorbisStream&) = delete;
+
+    // True when the bytes start like an OGG file.
+    static bool Looks(std::string_view bytes);
+    // Opens a decoder over the bytes, which must outlive it. False (with a reason) when the headers are unusable.
+    bool Open(std::string_view bytes, std::string& error);
+    void Close();
+    bool IsOpen() const { return _vorbis != nullptr; }
+
+    int Channels() const { return _channels; }
+    int Frequency() const { return _frequency; }
+    // Frames in the whole stream as its last page tells; 0 when that cannot be read (a cut-off file).
+    int64_t LengthFrames() const { return _lengthFrames; }
+
+    // Decodes up to `frames` frames into `out` (room for frames * Channels() samples). Returns the frames written;
+    // fewer than asked only at the end of the stream (or where the data is damaged).
+    int Read(int16_t* out, int frames);
+    // Back to the first frame.
+    bool Rewind();
+
+private:
+    stb_vorbis* _vorbis = nullptr;
+    int _channels = 0;
+    int _frequency = 0;
+    int64_t _lengthFrames = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+#pragma once
+// HttpClient: asynchronous HTTP POST for a frame loop. Post returns at once with a handle; the transfer goes on
+// in the background (libcurl's multi interface, advanced without waiting whenever a handle or Poll is polled; on
+// the web, the browser's fetch). Nothing ever blocks the frame and no thread of ours is started.
+//
+// Only http and https addresses are accepted, redirects are not followed, and TLS certificates are verified.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/net/HttpRequest.h"
+
+namespace eng {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+class HttpClient {
+public:
+    // Used when the caller gives no positive time-out, so that every request ends.
+    static constexpr float DefaultTimeoutSeconds = 30.f;
+
+    // Starts a POST of `body` with the given headers; the whole request is abandoned after timeoutSeconds. A
+    // request that cannot be started (bad address, scheme or header) comes back already done with an error.
+    static std::shared_ptr<HttpRequest> Post(std::string_view url, std::string body, const HttpHeaders& headers,
+                                             float timeoutSeconds);
+    // Advances every request in flight without waiting (HttpRequest::Done does this too).
+    static void Poll();
+    // Requests started and not yet completed.
+    static int InFlight();
+
+private:
+    friend class HttpRequest;
+    friend struct HttpClientWebCallbacks;
+    // Reason a request is refused before it starts ("" when it may go).
+    static std::string Validate(std::string_view url, const HttpHeaders& headers);
+    // The platform's half: start a validated request (false when it could not be started), and advance them.
+    static bool Start(const std::shared_ptr<HttpRequest>& request);
+    static void PollTransfers();
+    // Completes a request and lets go of the client's reference to it.
+    static void Finish(HttpRequest* request, int status, std::string error);
+    static std::vector<std::shared_ptr<HttpRequest>>& Active();
+};
+
+}  // namespace eng
