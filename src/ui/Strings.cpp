@@ -53,14 +53,10 @@ const Character& CastMember(int i) {
         {"wardu", {"瓦杜爵士", "瓦杜爵士", "Sir Wardu"}, {"为了荣耀！", "為了榮耀！", "For honour!"}},
         {"tazmerel", {"塔兹侦探", "塔茲偵探", "Detective Tazmerel"}, {"谁干的？", "誰幹的？", "Whodunit?"}},
         {"bilzo", {"牛仔比佐", "牛仔比佐", "Cowboy Bilzo"}, {"咿哈！", "咿哈！", "Yee-haw!"}},
-        {"nebrosk", {"摇滚内布", "搖滾內布", "Nebrosk the Rocker"}, {"燥起来！", "燥起來！", "Rock and roll!"}},
+        {"nebrosk", {"摇滚内布", "搖滾內布", "Nebrosk the Rocker"}, {"嗨起来！", "嗨起來！", "Rock and roll!"}},
     };
     return cast[i];
 }
-
-// The two heads whose slogans are a pictograph and an exclamation.
-const Texts RuvoName = {"鲁沃大王", "魯沃大王", "King Ruvo"};
-const Texts DemlaName = {"爆破戴拉", "爆破戴拉", "Demla Dynamite"};
 
 struct Built {
     Table T;
@@ -68,6 +64,10 @@ struct Built {
 };
 
 Built Build() {
+    // The two heads whose slogans are a pictograph and an exclamation.
+    const Texts ruvoName = {"鲁沃大王", "魯沃大王", "King Ruvo"};
+    const Texts demlaName = {"爆破戴拉", "爆破戴拉", "Demla Dynamite"};
+
     Built b;
     b.T.reserve(Strings::KeyCount);
     b.Keys.reserve(Strings::KeyCount);
@@ -108,17 +108,17 @@ Built Build() {
     add("trackfmt", {"曲目 {0}/6：{1}", "曲目 {0}/6：{1}", "Track {0}/6: {1}"});
     add("credit", {"出品：夜枭工坊 · 创始：刀刀船长", "出品：夜梟工坊 · 創始：刀刀船長",
                    "Produced by Night Owl Works · Founded by Captain Slash"});
-    add("howto", {"拖动手指或鼠标切开头像得分。\n" + RuvoName[0] +
+    add("howto", {"拖动手指或鼠标切开头像得分。\n" + ruvoName[0] +
                       "头像 +50 分（稀有）。\n"
                       "一次划切 3 个以上有连击加成。\n"
                       "切到炸弹立即结束，漏切扣 1 命。\n"
                       "每得 100 分恢复 1 命（最多 3 命）。",
-                  "拖動手指或鼠標切開頭像得分。\n" + RuvoName[1] +
+                  "拖動手指或鼠標切開頭像得分。\n" + ruvoName[1] +
                       "頭像 +50 分（稀有）。\n"
                       "一次劃切 3 個以上有連擊加成。\n"
                       "切到炸彈立即結束，漏切扣 1 命。\n"
                       "每得 100 分恢復 1 命（最多 3 命）。",
-                  "Drag to slice the heads and score.\n" + RuvoName[2] +
+                  "Drag to slice the heads and score.\n" + ruvoName[2] +
                       "'s head is +50 (rare).\n"
                       "Slice 3+ in one swipe for a combo bonus.\n"
                       "Slicing the bomb ends the game at once.\n"
@@ -127,8 +127,8 @@ Built Build() {
     add("boom_ruvo", {"\U0001F451 本王驾到！", "\U0001F451 本王駕到！", "\U0001F451 Bow to the King!"});
     add("boom_demla", {"\U0001F4A5 轰隆隆！", "\U0001F4A5 轟隆隆！", "\U0001F4A5 Kaboom!"});
     for (int i = 0; i < CastSize; ++i) add(std::string("shout_") + CastMember(i).Id, slogan(CastMember(i)));
-    add("nm_ruvo", RuvoName);
-    add("nm_demla", DemlaName);
+    add("nm_ruvo", ruvoName);
+    add("nm_demla", demlaName);
     for (int i = 0; i < CastSize; ++i) add(std::string("nm_") + CastMember(i).Id, CastMember(i).Name);
     return b;
 }
