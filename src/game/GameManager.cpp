@@ -1,0 +1,157 @@
+// GameManager: creation, first frame, the per-frame step and the state machine.
+#include "game/GameManager.h"
+
+#include <cstdio>
+#include <string>
+
+#include "audio/AudioManager.h"
+#include "effects/SliceEffects.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "flying/Spawner.h"
+#include "ui/UIManager.h"
+
+namespace trw {
+
+void GameManager::Awake() {
+    _instance = this;
+    eng::Log::Info("TRW GameManager instance set");
+
+    eng::Time::SetTargetFrameRate(60);  // the platform opens its GL context with 2-sample anti-aliasing
+    char line[160];
+    std::snprintf(line, sizeof line, "TRW display native=%dx%d screen=%dx%d dpi=%g aa=2", eng::Screen::DisplayWidth(),
+                  eng::Screen::DisplayHeight(), eng::Screen::Width(), eng::Screen::Height(),
+                  static_cast<double>(eng::Screen::Dpi()));
+    eng::Log::Info(line);
+
+    _best = eng::Settings::GetInt("TRW_Best", 0);
+    Language = eng::Settings::GetInt("TRW_Lang", 0);
+    Effects = GetComponent<SliceEffects>();
+
+    EnsureLights();
+    LoadSprites();
+    AdaptCamera();
+    BuildBackground();
+    BuildBackgroundLines();
+    BuildParticles();
+
+    _lastScreenW = eng::Screen::Width();
+    _lastScreenH = eng::Screen::Height();
+}
+
+void GameManager::OnEnable() { _instance = this; }
+
+void GameManager::Start() {
+    _instance = this;
+    AdaptCamera();
+    if (UI) {
+        UI->ApplyLanguage();
+        UI->ShowTitle();
+    }
+    if (Audio) Audio->TryStartBgm();
+}
+
+void GameManager::OnDestroy() {
+    if (_instance.Is(this)) _instance.Reset();
+}
+
+void GameManager::Update() {
+    if (eng::Screen::Width() != _lastScreenW || eng::Screen::Height() != _lastScreenH) {
+        _lastScreenW = eng::Screen::Width();
+        _lastScreenH = eng::Screen::Height();
+        AdaptCamera();
+    }
+    DriftMist();
+    if (CurrentState != State::Playing) return;
+
+    const float dt = eng::Time::DeltaTime();
+    _gameElapsed += dt;
+    const int n = Spawner ? Spawner->ActiveCount() : 0;
+    if (n > _maxSimultaneous) _maxSimultaneous = n;
+    if (n > 0) {
+        _emptyTimer = 0.f;
+    } else {
+        _emptyTimer += dt;
+        if (_emptyTimer > _maxEmptyGap) _maxEmptyGap = _emptyTimer;
+    }
+}
+
+void GameManager::StartGame() {
+    _slicedCount = 0;
+    _gameElapsed = 0.f;
+    _score = 0;
+    _lives = 3;
+    _strokeCount.clear();
+    _strokeBonusAwarded.clear();
+    _explosionShown = _comboShown = _ruvoEffectShown = _bombEffectShown = _lifeRestoreShown = false;
+    _maxCombo = 0;
+    _statsReported = false;
+    if (Effects) Effects->ClearAll();
+    _newBestThisGame = false;
+    _maxEmptyGap = 0.f;
+    _emptyTimer = 0.f;
+    _maxSimultaneous = 0;
+    Spawner->ClearAll();
+    CurrentState = State::Playing;
+    UI->ShowGame();
+    Audio->TryStartBgm();
+}
+
+void GameManager::PauseToggle() {
+    if (CurrentState == State::Paused) {
+        ResumeGame();
+    } else if (CurrentState == State::Playing) {
+        CurrentState = State::Paused;
+        eng::Time::SetTimeScale(0.f);
+        UI->ShowPause();
+    }
+}
+
+void GameManager::ResumeGame() {
+    if (CurrentState != State::Paused) return;
+    CurrentState = State::Playing;
+    eng::Time::SetTimeScale(1.f);
+    UI->ShowGame();
+}
+
+void GameManager::QuitToTitle() {
+    eng::Time::SetTimeScale(1.f);
+    Spawner->ClearAll();
+    CurrentState = State::Title;
+    UI->ShowTitle();
+}
+
+void GameManager::GameOver(bool byBomb) {
+    if (CurrentState == State::Over) return;
+    CurrentState = State::Over;
+    Spawner->ClearAll();
+    if (_score > _best) {
+        _best = _score;
+        eng::Settings::SetInt("TRW_Best", _best);
+        eng::Settings::Save();
+        _newBestThisGame = true;
+    }
+    UI->ShowGameOver(byBomb, _newBestThisGame);
+    ReportStats(byBomb);
+}
+
+void GameManager::SetLanguage(int lang) {
+    if (lang < 0) lang = 0;
+    if (lang > 2) lang = 2;
+    Language = lang;
+    eng::Settings::SetInt("TRW_Lang", lang);
+    eng::Settings::Save();
+    UpdateBackgroundLines();
+    if (UI) UI->ApplyLanguage();
+}
+
+void GameManager::TestResetStats() {
+    _maxEmptyGap = 0.f;
+    _emptyTimer = 0.f;
+    _maxSimultaneous = 0;
+}
+
+}  // namespace trw

@@ -1,0 +1,169 @@
+#pragma once
+// GameManager: the game's central controller. It holds the game state, score, lives, best score and language, the
+// per-game counters read by the game-over screen, the statistics record and the diagnostics, and the references
+// to the other main components. It runs the transitions between title, play, pause and game over, the rules of
+// cutting, scoring, lives and combos, the camera fit, and owns the scene dressing built at start-up.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/core/Component.h"
+
+namespace eng {
+class Material;
+}
+
+namespace trw {
+
+class Spawner;
+class AudioManager;
+class UIManager;
+class BladeController;
+class SliceEffects;
+class Sliceable;
+
+class GameManager : public eng::Component {
+public:
+    enum class State : int32_t { Title = 0, Playing = 1, Paused = 2, Over = 3 };
+
+    static GameManager* Instance() { return _instance.Get(); }
+
+    // ---- constants ----
+    static constexpr float HeadScale = 1.5f;
+    static constexpr float BombScale = 1.95f;
+    static constexpr float BaseOrthoSize = 5.f;
+    static constexpr float MinHalfWidth = 4.5f;
+    static constexpr float MaxOrthoSize = 12.f;
+    static constexpr float Gravity = 9.8f;
+    static constexpr float HeadRadius = 0.78f;
+    static constexpr const char* StatsEndpointDefault = TRW_STATS_ENDPOINT;
+    static constexpr const char* StatsBuild = "v2";
+
+    // ---- fields the scene sets ----
+    State CurrentState = State::Title;
+    int32_t Language = 0;
+    std::string StatsEndpointOverride;
+    trw::Spawner* Spawner = nullptr;
+    AudioManager* Audio = nullptr;
+    UIManager* UI = nullptr;
+    BladeController* Blade = nullptr;
+    SliceEffects* Effects = nullptr;  // taken from the controller's own object at creation
+
+    // ---- read-only properties ----
+    int32_t Score() const { return _score; }
+    int32_t Lives() const { return _lives; }
+    int32_t Best() const { return _best; }
+    int32_t SlicedCount() const { return _slicedCount; }
+    float GameElapsed() const { return _gameElapsed; }
+    bool ExplosionShown() const { return _explosionShown; }
+    bool ComboShown() const { return _comboShown; }
+    int32_t LastComboCount() const { return _lastComboCount; }
+    int32_t LastComboBonus() const { return _lastComboBonus; }
+    bool LifeRestoreShown() const { return _lifeRestoreShown; }
+    int32_t MaxCombo() const { return _maxCombo; }
+    int32_t StatsPostCount() const { return _statsPostCount; }
+    const std::string& LastStatsPayload() const { return _lastStatsPayload; }
+    const std::string& LastStatsEndReason() const { return _lastStatsEndReason; }
+    int32_t MaxSimultaneous() const { return _maxSimultaneous; }
+    float MaxEmptyGap() const { return _maxEmptyGap; }
+    bool RuvoEffectShown() const { return _ruvoEffectShown; }
+    bool BombEffectShown() const { return _bombEffectShown; }
+
+    // ---- state machine ----
+    void StartGame();
+    void PauseToggle();
+    void ResumeGame();
+    void QuitToTitle();
+    void GameOver(bool byBomb);
+    void SetLanguage(int lang);
+    void TestForceGameOver() { GameOver(false); }
+    void TestSetScore(int s) { _score = s; }
+    void TestSetLives(int l) { _lives = l; }
+    void TestResetStats();
+
+    // ---- rules ----
+    int TrySliceSegment(glm::vec2 a, glm::vec2 b, int strokeId);
+    static bool SegmentHitsCircle(glm::vec2 a, glm::vec2 b, glm::vec2 c, float r);
+    void AddScore(int points);
+    void OnMiss(Sliceable* s);
+
+    // ---- playfield and camera ----
+    float CurrentOrthoSize() const;
+    float CurrentAspect() const { return EffectiveAspect(); }
+    float HalfWidth() const { return CurrentOrthoSize() * EffectiveAspect(); }
+    float CurrentHalfWidth() const { return HalfWidth(); }
+    float SpawnY() const { return -(CurrentOrthoSize() + 1.2f); }
+    float MissY() const { return -(CurrentOrthoSize() + 1.2f); }
+    float DespawnY() const { return -(CurrentOrthoSize() + 4.f); }
+    static float TargetOrthoSize(float aspect);
+    void AdaptCamera();
+    float BackgroundCoverHeight() const;
+    void TestSetAspectOverride(float aspect);
+    void TestClearAspectOverride();
+    void TestRestoreBaseCamera();
+
+    // ---- scene dressing (start-up builders and their per-frame parts) ----
+    void EnsureLights();
+    void LoadSprites();
+    void BuildBackground();
+    void BuildBackgroundLines();
+    void BuildParticles();
+    void DriftMist();
+    void UpdateBackgroundLines();
+    void ResizeBackground();
+    void UpdateBackgroundLinePositions();
+    void SpawnHalves(Sliceable* s);
+    glm::vec4 JuiceColor(const std::string& id) const;
+    // The lit sphere material of a head (null when its picture is missing), and the bomb's body material.
+    std::shared_ptr<eng::Material> HeadMaterial(const std::string& id) const;
+    std::shared_ptr<eng::Material> BombMaterial() const;
+    void BurstJuice(glm::vec3 pos, glm::vec4 color, const std::string& headId, int count);
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void SliceOne(Sliceable* s, int strokeId);
+    float EffectiveAspect() const;
+    void ReportStats(bool byBomb);
+
+    static inline eng::Ref<GameManager> _instance;
+
+    int32_t _score = 0;
+    int32_t _lives = 3;
+    int32_t _best = 0;
+    int32_t _slicedCount = 0;
+    float _gameElapsed = 0.f;
+    bool _explosionShown = false;
+    bool _comboShown = false;
+    int32_t _lastComboCount = 0;
+    int32_t _lastComboBonus = 0;
+    bool _lifeRestoreShown = false;
+    int32_t _maxCombo = 0;
+    int32_t _statsPostCount = 0;
+    std::string _lastStatsPayload;
+    std::string _lastStatsEndReason;
+    bool _statsReported = false;
+    int32_t _maxSimultaneous = 0;
+    float _maxEmptyGap = 0.f;
+    float _emptyTimer = 0.f;
+    bool _ruvoEffectShown = false;
+    bool _bombEffectShown = false;
+    std::unordered_map<int32_t, int32_t> _strokeCount;
+    std::unordered_map<int32_t, int32_t> _strokeBonusAwarded;
+    bool _newBestThisGame = false;
+    float _aspectOverride = -1.f;
+    int32_t _lastScreenW = 0;
+    int32_t _lastScreenH = 0;
+};
+
+}  // namespace trw

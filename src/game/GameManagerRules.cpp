@@ -1,0 +1,127 @@
+// GameManager: the rules of cutting, scoring, lives and combos.
+#include <algorithm>
+#include <vector>
+
+#include "audio/AudioManager.h"
+#include "effects/SliceEffects.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "flying/Sliceable.h"
+#include "flying/Spawner.h"
+#include "game/GameManager.h"
+#include "ui/Strings.h"
+#include "ui/UIManager.h"
+
+namespace trw {
+
+bool GameManager::SegmentHitsCircle(glm::vec2 a, glm::vec2 b, glm::vec2 c, float r) {
+    const glm::vec2 d = b - a;
+    const float l = d.x * d.x + d.y * d.y;
+    float t = 0.f;
+    if (l > 0.000001f) {
+        t = ((c.x - a.x) * d.x + (c.y - a.y) * d.y) / l;
+        t = std::clamp(t, 0.f, 1.f);
+    }
+    const glm::vec2 p = a + t * d;
+    const glm::vec2 e = c - p;
+    return e.x * e.x + e.y * e.y <= r * r;
+}
+
+int GameManager::TrySliceSegment(glm::vec2 a, glm::vec2 b, int strokeId) {
+    if (CurrentState != State::Playing || !Spawner) return 0;
+    // Walk a copy: cutting removes objects from the spawner's list.
+    std::vector<eng::Ref<Sliceable>>& snapshot = Spawner->SnapshotActiveInto();
+    int count = 0;
+    for (size_t i = 0; i < snapshot.size(); ++i) {
+        Sliceable* s = snapshot[i].Get();
+        if (!s || s->IsSliced()) continue;
+        const glm::vec3 p = s->GetNode()->Position();
+        if (SegmentHitsCircle(a, b, {p.x, p.y}, s->HitRadius)) {
+            SliceOne(s, strokeId);
+            ++count;
+        }
+    }
+    return count;
+}
+
+void GameManager::SliceOne(Sliceable* s, int strokeId) {
+    const bool bomb = s->IsBomb;
+    s->MarkSliced();
+    const glm::vec3 pos = s->GetNode()->Position();
+    eng::Scene* scene = GetScene();
+
+    if (bomb) {
+        _explosionShown = true;
+        if (Effects) Effects->BombExplosion(pos);
+        _bombEffectShown = true;
+        Audio->PlayExplosion();
+        Spawner->Remove(s);
+        scene->Destroy(s->GetNode());
+        GameOver(true);
+        UI->ShowBombBanner();
+        return;
+    }
+
+    const int n = _strokeCount[strokeId] + 1;
+    _strokeCount[strokeId] = n;
+    if (n >= 3 && n > _maxCombo) _maxCombo = n;
+    AddScore(s->Def.Points);
+    if (n >= 3) {
+        const int g = _strokeBonusAwarded[strokeId];
+        _strokeBonusAwarded[strokeId] = n;
+        if (n - g >= 1) {
+            AddScore(n - g);
+            _comboShown = true;
+            _lastComboCount = n;
+            _lastComboBonus = n;
+            UI->ShowCombo(n, n);
+        }
+    }
+    ++_slicedCount;
+    SpawnHalves(s);
+    BurstJuice(pos, JuiceColor(s->Def.Id), s->Def.Id, 24);
+    Audio->PlaySlice();
+    const std::string text = Strings::Get(Language, s->Def.SloganKey);
+    if (s->Def.IsRuvo) {
+        if (Effects) Effects->RuvoSliceEffect(pos);
+        _ruvoEffectShown = true;
+        UI->ShowRuvoBanner(Strings::StripEmoji(text));
+    } else {
+        UI->ShowSlogan(Strings::StripEmoji(text));
+    }
+    Audio->PlayVoice(s->Def.Id);
+    Spawner->Remove(s);
+    scene->Destroy(s->GetNode());
+}
+
+void GameManager::AddScore(int points) {
+    const int old = _score;
+    _score = old + points;
+    const int k = _score / 100 - old / 100;
+    if (k <= 0 || CurrentState != State::Playing) return;
+    const int g = std::min(k, 3 - _lives);
+    if (g < 1) return;
+    _lives = std::min(_lives + g, 3);
+    _lifeRestoreShown = true;
+    UI->ShowLifeRestore();
+}
+
+void GameManager::OnMiss(Sliceable* s) {
+    if (CurrentState != State::Playing) return;
+    eng::Scene* scene = GetScene();
+    if (s->IsBomb) {
+        Spawner->Remove(s);
+        scene->Destroy(s->GetNode());
+        return;
+    }
+    _lives -= 1;
+    Spawner->Remove(s);
+    scene->Destroy(s->GetNode());
+    UI->FlashMiss();
+    if (_lives <= 0) {
+        _lives = 0;
+        GameOver(false);
+    }
+}
+
+}  // namespace trw

@@ -1,0 +1,46 @@
+#include "game/GameScene.h"
+
+#include "audio/AudioManager.h"
+#include "blade/BladeController.h"
+#include "effects/SliceEffects.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "flying/Spawner.h"
+#include "game/GameManager.h"
+#include "ui/UIManager.h"
+
+namespace trw {
+
+GameSceneParts GameScene::Build(eng::Scene& scene) {
+    GameSceneParts parts;
+
+    eng::Node* cameraNode = scene.CreateNode("Main Camera");
+    cameraNode->LocalPosition = {0.f, 0.f, -10.f};
+    parts.Camera = cameraNode->AddComponent<eng::Camera>();
+    parts.Camera->Orthographic = true;
+    parts.Camera->OrthographicSize = GameManager::BaseOrthoSize;
+
+    eng::Node* controller = scene.CreateNode("GameManager");
+    eng::Node* spawnerNode = scene.CreateNode("Spawner");
+    eng::Node* audioNode = scene.CreateNode("AudioManager");
+    eng::Node* uiNode = scene.CreateNode("UIManager");
+    eng::Node* bladeNode = scene.CreateNode("Blade");
+    for (eng::Node* n : {controller, spawnerNode, audioNode, uiNode, bladeNode}) n->SetActive(false);
+
+    parts.Game = controller->AddComponent<GameManager>();
+    parts.Effects = controller->AddComponent<SliceEffects>();
+    parts.Spawner = spawnerNode->AddComponent<Spawner>();
+    parts.Audio = audioNode->AddComponent<AudioManager>();
+    parts.UI = uiNode->AddComponent<UIManager>();
+    parts.Blade = bladeNode->AddComponent<BladeController>();
+
+    parts.Game->Spawner = parts.Spawner;
+    parts.Game->Audio = parts.Audio;
+    parts.Game->UI = parts.UI;
+    parts.Game->Blade = parts.Blade;
+
+    for (eng::Node* n : {controller, spawnerNode, audioNode, uiNode, bladeNode}) n->SetActive(true);
+    return parts;
+}
+
+}  // namespace trw

@@ -1,0 +1,35 @@
+#pragma once
+// GameScene: builds the game's scene the way the application runs it: the main camera, then one controller
+// object carrying the controller and the effects, and the spawner, blade, UI and audio objects, wired together.
+namespace eng {
+class Scene;
+class Camera;
+}  // namespace eng
+
+namespace trw {
+
+class GameManager;
+class Spawner;
+class BladeController;
+class UIManager;
+class AudioManager;
+class SliceEffects;
+
+struct GameSceneParts {
+    eng::Camera* Camera = nullptr;
+    GameManager* Game = nullptr;
+    SliceEffects* Effects = nullptr;
+    trw::Spawner* Spawner = nullptr;
+    BladeController* Blade = nullptr;
+    UIManager* UI = nullptr;
+    AudioManager* Audio = nullptr;
+};
+
+class GameScene {
+public:
+    // Every component is added first and the references set; the objects are then switched on in the order the
+    // controller expects (controller, audio, UI, blade), which runs their creation steps.
+    static GameSceneParts Build(eng::Scene& scene);
+};
+
+}  // namespace trw

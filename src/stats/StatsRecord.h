@@ -1,0 +1,26 @@
+#pragma once
+// The statistics record of one finished game: its exact one-line JSON text, and the routine that sends it once.
+#include <string>
+
+#include "engine/core/Routine.h"
+
+namespace trw {
+
+class StatsRecord {
+public:
+    // {"game":"tarrowick","score":..,"sliced":..,"maxCombo":..,"endReason":"..","durationSec":..,
+    //  "platform":"apk","lang":"..","build":"v2"} with no blanks.
+    static std::string Build(int score, int sliced, int maxCombo, const std::string& endReason, float elapsedSeconds,
+                             int language);
+    // "hant" for 1, "en" for 2, "zh" for anything else.
+    static const char* LanguageTag(int language);
+    // Whole seconds, the fraction dropped; 0 for negative or non-finite times.
+    static long long WholeSeconds(float elapsedSeconds);
+    // The platform tag of the record.
+    static const char* Platform();
+    // Sends json to endpoint with one POST (content type application/json, 5 s time-out) and waits frame by frame
+    // until it completes; the outcome is never examined or retried.
+    static eng::Routine Post(std::string endpoint, std::string json);
+};
+
+}  // namespace trw
