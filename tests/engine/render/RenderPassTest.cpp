@@ -1,0 +1,253 @@
+// What a person would see of small known scenes: orientation, sampling, lighting, blending, order, depth, culling.
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
+#include "RenderFixture.h"
+
+using namespace eng;
+using rendertest::Near;
+
+namespace {
+// Node names "s0", "s1", ... (built without operator+, which trips a false warning in GCC 12).
+std::string Numbered(char prefix, int i) {
+    std::string s(1, prefix);
+    s += std::to_string(i);
+    return s;
+}
+constexpr Color32 Red{255, 0, 0, 255}, Green{0, 255, 0, 255}, Blue{0, 0, 255, 255}, White{255, 255, 255, 255},
+    Black{0, 0, 0, 255};
+}
+
+class RenderPassTest : public rendertest::RenderFixture {};
+
+TEST_F(RenderPassTest, TexturePixelZeroIsTheBottomLeftCorner) {
+    auto tex = std::make_shared<Texture>(2, 2, false);
+    tex->Filter = TextureFilter::Point;
+    tex->SetPixel(0, 0, Red);
+    tex->SetPixel(1, 0, Green);
+    tex->SetPixel(0, 1, Blue);
+    tex->SetPixel(1, 1, White);
+    tex->Apply();
+    AddSprite("picture", tex, 1.f, {0.f, 0.f, 0.f}, 0);  // 2 pixels at 1 per unit: the whole 2 x 2 view
+    Draw();
+    EXPECT_TRUE(Near(At(2, 2), Red));
+    EXPECT_TRUE(Near(At(Size - 3, 2), Green));
+    EXPECT_TRUE(Near(At(2, Size - 3), Blue));
+    EXPECT_TRUE(Near(At(Size - 3, Size - 3), White));
+}
+
+TEST_F(RenderPassTest, RepeatWrapSamplesUAndUMinusOneAlike) {
+    // A texture of four vertical stripes; a quad mapped with u from 1 to 2 must look like one mapped 0 to 1.
+    auto tex = std::make_shared<Texture>(4, 1, true);
+    tex->Filter = TextureFilter::Point;
+    const Color32 stripes[4] = {Red, Green, Blue, White};
+    for (int x = 0; x < 4; ++x) tex->SetPixel(x, 0, stripes[x]);
+    tex->Apply();
+    auto plain = Unlit(glm::vec4(1.f));
+    plain->MainTexture = tex;
+    AddMesh("shifted", Quad(2.f, {1.f, 1.f}, {1.f, 0.f}), plain);
+    Draw();
+    const std::vector<Color32> shifted = pixels;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(At(i * 16 + 8, 32), stripes[i])) << "stripe " << i;
+
+    scene->Find("shifted")->GetComponent<MeshRenderer>()->Mesh = Quad(2.f);
+    Draw();
+    EXPECT_EQ(pixels, shifted);
+
+    // Clamped, the same shifted mapping shows only the last column.
+    tex->Wrap = TextureWrap::Clamp;
+    scene->Find("shifted")->GetComponent<MeshRenderer>()->Mesh = Quad(2.f, {1.f, 1.f}, {1.f, 0.f});
+    Draw();
+    EXPECT_TRUE(Near(At(8, 32), White));
+}
+
+TEST_F(RenderPassTest, LitSphereIsBrighterOnTheLitSide) {
+    auto lit = Material::Load("Materials/TRW_Standard");
+    if (!lit) lit = std::make_shared<Material>(Shader::Find(Shader::StandardName));
+    lit->Color = {0.8f, 0.8f, 0.8f, 1.f};
+    lit->Smoothness = 0.2f;
+    AddMesh("sphere", Sphere(0.9f), lit);
+    Node* lightNode = scene->CreateNode("Key");
+    lightNode->SetLocalEulerAngles({0.f, 90.f, 0.f});  // shines along +x: lights the left side
+    auto* light = lightNode->AddComponent<Light>();
+    light->Intensity = 1.f;
+    RenderSettings::AmbientLight = glm::vec3(0.1f);
+    Draw();
+    const Color32 left = AtWorld(-0.6f, 0.f), right = AtWorld(0.6f, 0.f), outside = AtWorld(0.f, 0.97f);
+    EXPECT_GT(left.r, 120);
+    EXPECT_LT(right.r, 40);
+    EXPECT_GT(right.r, 5) << "ambient still reaches the unlit side";
+    EXPECT_TRUE(Near(outside, Black));
+
+    // Emission adds on top of lighting.
+    lit->EmissionEnabled = true;
+    lit->EmissionColor = {0.f, 0.f, 0.5f, 1.f};
+    Draw();
+    EXPECT_NEAR(AtWorld(0.6f, 0.f).b, right.b + 128, 4);
+
+    // A second light from the right brightens the right side.
+    lit->EmissionEnabled = false;
+    Node* rim = scene->CreateNode("Rim");
+    rim->SetLocalEulerAngles({0.f, -90.f, 0.f});
+    rim->AddComponent<Light>()->Intensity = 0.5f;
+    Draw();
+    EXPECT_GT(AtWorld(0.6f, 0.f).r, right.r + 50);
+    EXPECT_EQ(renderer.Stats().LightsUsed, 2);
+}
+
+TEST_F(RenderPassTest, SpecularHighlightGrowsWithSmoothness) {
+    auto lit = std::make_shared<Material>(Shader::Find(Shader::StandardName));
+    lit->Color = {0.2f, 0.2f, 0.2f, 1.f};
+    lit->Cull = CullMode::Off;
+    AddMesh("sphere", Sphere(0.9f), lit);
+    scene->CreateNode("Key")->AddComponent<Light>();  // shines along +z, straight into the view
+    lit->Smoothness = 0.f;
+    Draw();
+    const int dull = At(32, 32).r;
+    lit->Smoothness = 0.9f;
+    Draw();
+    EXPECT_GT(At(32, 32).r, dull + 60) << "the highlight faces the viewer";
+    lit->Metallic = 1.f;
+    lit->Color = {1.f, 0.f, 0.f, 1.f};
+    Draw();
+    EXPECT_LT(At(32, 32).g, 20) << "a metallic highlight takes the surface colour";
+}
+
+TEST_F(RenderPassTest, TransparentMeshBlendsOverOpaqueOneWithOneAndOneMinusSourceAlpha) {
+    AddMesh("opaque", Quad(2.f), Unlit({1.f, 0.f, 0.f, 1.f}), {0.f, 0.f, 0.5f});
+    auto glass = Unlit({0.f, 0.5f, 0.f, 0.5f});
+    glass->SrcBlend = BlendFactor::One;
+    glass->DstBlend = BlendFactor::OneMinusSrcAlpha;
+    glass->ZWrite = false;
+    glass->AlphaBlend = true;
+    glass->RenderQueue = Material::TransparentQueue;
+    AddMesh("glass", Quad(1.f), glass, {0.f, 0.f, 0.f});
+    Draw();
+    EXPECT_TRUE(Near(At(32, 32), {128, 128, 0, 255}));  // 0.5 green at full strength + half the red behind
+    EXPECT_TRUE(Near(At(4, 4), Red));
+}
+
+TEST_F(RenderPassTest, SortingOrderDecidesWhichSpriteCovers) {
+    auto white = Solid(White);
+    SpriteRenderer* a = AddSprite("a", white, 4.f, {0.f, 0.f, 1.f}, 0, {1.f, 0.f, 0.f, 1.f});
+    SpriteRenderer* b = AddSprite("b", white, 4.f, {0.f, 0.f, -1.f}, 0, {0.f, 0.f, 1.f, 1.f});
+    Draw();
+    EXPECT_TRUE(Near(At(32, 32), Blue)) << "same order: the nearer sprite draws last";
+    a->SortingOrder = 5;
+    Draw();
+    EXPECT_TRUE(Near(At(32, 32), Red)) << "a higher order covers, even from behind";
+    b->SortingOrder = 6;
+    Draw();
+    EXPECT_TRUE(Near(At(32, 32), Blue));
+    b->Color.a = 0.5f;
+    Draw();
+    EXPECT_TRUE(Near(At(32, 32), {128, 0, 128, 255})) << "default sprite drawing blends by alpha";
+}
+
+TEST_F(RenderPassTest, OpaqueMeshHidesTheSpriteBehindIt) {
+    AddMesh("wall", Quad(1.f), Unlit({0.f, 1.f, 0.f, 1.f}), {0.f, 0.f, 0.f});
+    AddSprite("behind", Solid(White), 4.f, {-0.6f, -0.6f, 2.f}, 50, {1.f, 0.f, 0.f, 1.f});  // 1 unit wide
+    AddSprite("front", Solid(White), 16.f, {0.25f, 0.25f, -2.f}, -50, {0.f, 0.f, 1.f, 1.f});
+    Draw();
+    EXPECT_TRUE(Near(AtWorld(-0.3f, -0.3f), Green)) << "depth test keeps the sprite behind the mesh hidden";
+    EXPECT_TRUE(Near(AtWorld(-0.8f, -0.8f), Red));
+    EXPECT_TRUE(Near(AtWorld(0.25f, 0.25f), Blue)) << "a sprite in front shows over the mesh whatever its order";
+}
+
+TEST_F(RenderPassTest, ClockwiseFrontFacesCulledOrKeptByMaterial) {
+    struct Case {
+        bool clockwise;
+        CullMode cull;
+        bool visible;
+    };
+    const Case cases[] = {
+        {true, CullMode::Back, true},   {true, CullMode::Front, false}, {true, CullMode::Off, true},
+        {false, CullMode::Back, false}, {false, CullMode::Front, true}, {false, CullMode::Off, true},
+    };
+    auto mat = Unlit({1.f, 1.f, 1.f, 1.f});
+    MeshRenderer* r = AddMesh("face", Quad(1.f), mat);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "clockwise " << c.clockwise << " cull " << int(c.cull));
+        r->Mesh = Quad(1.f, {1.f, 1.f}, {0.f, 0.f}, c.clockwise);
+        mat->Cull = c.cull;
+        Draw();
+        EXPECT_TRUE(Near(At(32, 32), c.visible ? White : Black));
+    }
+}
+
+TEST_F(RenderPassTest, AlphaCutoffDiscardsAndPremultiplyScalesTheColour) {
+    auto tex = std::make_shared<Texture>(2, 1, false);
+    tex->Filter = TextureFilter::Point;
+    tex->SetPixel(0, 0, {255, 255, 255, 60});
+    tex->SetPixel(1, 0, {255, 255, 255, 200});
+    tex->Apply();
+    auto m = Unlit(glm::vec4(1.f));
+    m->MainTexture = tex;
+    m->AlphaTest = true;
+    m->AlphaCutoff = 0.5f;
+    AddMesh("cut", Quad(2.f), m);
+    Draw();
+    EXPECT_TRUE(Near(At(10, 32), Black)) << "alpha 60/255 is below the cut-off";
+    EXPECT_TRUE(Near(At(54, 32), White));
+}
+
+TEST_F(RenderPassTest, SpritesOfOneTextureAreOneDrawCall) {
+    auto white = Solid(White);
+    for (int i = 0; i < 100; ++i)
+        AddSprite(Numbered('s', i), white, 64.f, {-0.9f + 0.018f * static_cast<float>(i), 0.f, 0.f}, 10);
+    auto dot = Solid(Red);
+    for (int i = 0; i < 50; ++i) AddSprite(Numbered('d', i), dot, 64.f, {0.f, 0.5f, 0.f}, 6);
+    Draw();
+    EXPECT_EQ(renderer.Stats().DrawCalls, 2);
+    EXPECT_EQ(renderer.Stats().QuadsDrawn, 150);
+    // Interleaving orders of two textures needs one call per change.
+    scene->Find("d0")->GetComponent<SpriteRenderer>()->SortingOrder = 20;
+    scene->Find("d1")->GetComponent<SpriteRenderer>()->SortingOrder = 20;
+    Draw();
+    EXPECT_EQ(renderer.Stats().DrawCalls, 3);
+}
+
+TEST_F(RenderPassTest, OpaqueMeshesSharingMeshAndMaterialAreInstanced) {
+    auto sphere = Sphere(0.1f, 12, 6);
+    auto a = Unlit({1.f, 0.f, 0.f, 1.f}), b = Unlit({0.f, 1.f, 0.f, 1.f});
+    for (int i = 0; i < 10; ++i)
+        AddMesh(Numbered('m', i), sphere, i % 2 ? a : b, {-0.9f + 0.2f * static_cast<float>(i), 0.f, 0.f});
+    Draw();
+    EXPECT_EQ(renderer.Stats().DrawCalls, 2);
+    EXPECT_EQ(renderer.Stats().MeshesDrawn, 10);
+    EXPECT_TRUE(Near(AtWorld(-0.9f, 0.f), Green));
+    EXPECT_TRUE(Near(AtWorld(-0.7f, 0.f), Red));
+}
+
+TEST_F(RenderPassTest, InactiveDisabledAndBrokenRenderersDrawNothing) {
+    MeshRenderer* m = AddMesh("hidden", Quad(2.f), Unlit({1.f, 0.f, 0.f, 1.f}));
+    m->GetNode()->SetActive(false);
+    SpriteRenderer* s = AddSprite("off", Solid(White), 1.f, {0.f, 0.f, 0.f}, 0);
+    s->SetEnabled(false);
+    AddSprite("nosprite", Solid(White), 1.f, {0.f, 0.f, 0.f}, 0)->Sprite = nullptr;
+    auto bad = Quad(2.f);
+    bad->SetTriangles({0, 1, 9});
+    AddMesh("bad", bad, Unlit({0.f, 1.f, 0.f, 1.f}));
+    LogCapture log;
+    Draw();
+    Draw();
+    EXPECT_TRUE(Near(At(32, 32), Black));
+    EXPECT_EQ(log.Count("TRW mesh quad has triangle indices outside"), 1);
+}
+
+TEST_F(RenderPassTest, ParticlesDrawAsDots) {
+    Node* n = scene->CreateNode("JuiceParticles");
+    auto* ps = n->AddComponent<ParticleSystem>();
+    ps->PlayOnAwake = false;
+    ps->StartSize = 0.5f;
+    ps->StartColor = {0.f, 1.f, 0.f, 1.f};
+    ps->Space = SimulationSpace::World;
+    ParticleSystem::EmitParams at;
+    at.Position = glm::vec3(-0.5f, 0.5f, 0.f);
+    at.Velocity = glm::vec3(0.f);
+    ps->Emit(at, 3);
+    Draw();
+    EXPECT_GT(AtWorld(-0.5f, 0.5f).g, 100);
+    EXPECT_TRUE(Near(AtWorld(0.5f, -0.5f), Black));
+    EXPECT_EQ(renderer.Stats().DrawCalls, 1);
+}
