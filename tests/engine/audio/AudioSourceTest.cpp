@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioTestSupport.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+using namespace eng;
+using namespace audiotest;
+
+namespace {
+
+class AudioSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ALSOFT_DRIVERS", "null", 0);  // ctest sets it; a direct run gets the null device too
+        _previous = Paths::DataFolder();
+        Paths::SetDataFolder(TRW_FIXTURES_DIR);
+        Time::Reset();
+        tone = AudioClip::Load("audio/tone-mono16");  // 0.25 s
+        chirp = AudioClip::Load("audio/chirp");       // 0.5 s, stereo
+        music = AudioClip::Load("audio/music");       // 12 s, streamed
+        ASSERT_TRUE(tone && chirp && music);
+        node = scene.CreateNode("Audio");
+        source = node->AddComponent<AudioSource>();
+    }
+    void TearDown() override {
+        AudioDevice::SetEnabled(true);
+        AudioListener::SetVolume(1.f);
+        Paths::SetDataFolder(_previous);
+    }
+
+    std::string _previous;
+    std::shared_ptr<AudioClip> tone, chirp, music;
+    Scene scene;
+    Node* node = nullptr;
+    AudioSource* source = nullptr;
+};
+
+float ListenerGain() {
+    ALfloat gain = -1.f;
+    alGetListenerf(AL_GAIN, &gain);
+    return gain;
+}
+
+}  // namespace
+
+TEST_F(AudioSourceTest, TheNullDeviceOpensOnFirstUse) {
+    source->Clip = tone;
+    source->Play();
+    ASSERT_TRUE(AudioDevice::Ready());
+    EXPECT_NE(AudioDevice::Generation(), 0u);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(AudioSourceTest, PlayRunsUntilTheClipHasPlayedThrough) {
+    EXPECT_FALSE(source->PlayOnAwake);
+    scene.StepFrames(1);
+    EXPECT_FALSE(source->IsPlaying());  // nothing starts by itself
+
+    source->Clip = tone;
+    const auto start = std::chrono::steady_clock::now();
+    source->Play();
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(source->PlayingClip(), tone);
+    ASSERT_TRUE(FramesUntil(scene, [&] { return !source->IsPlaying(); }, 3.0));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, 0.2);  // the mixer really played the quarter second
+    EXPECT_EQ(source->PlayingClip(), nullptr);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(AudioSourceTest, PlayOnAwakeStartsTheClipOnTheFirstFrame) {
+    auto* other = scene.CreateNode("Other")->AddComponent<AudioSource>();
+    other->Clip = chirp;
+    other->PlayOnAwake = true;
+    EXPECT_FALSE(other->IsPlaying());
+    scene.StepFrames(1);
+    EXPECT_TRUE(other->IsPlaying());
+}
+
+TEST_F(AudioSourceTest, ALoopPlaysOnUntilStopped) {
+    source->Clip = tone;
+    source->Loop = true;
+    source->Play();
+    FramesFor(scene, 0.6);  // more than twice the clip
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_LT(source->PlaybackSeconds(), tone->Length());
+    source->Stop();
+    EXPECT_FALSE(source->IsPlaying());
+    // Looping can be switched off while playing: the clip then ends.
+    source->Play();
+    source->Loop = false;
+    EXPECT_TRUE(FramesUntil(scene, [&] { return !source->IsPlaying(); }, 3.0));
+}
+
+TEST_F(AudioSourceTest, OneShotsOverlapOnTheirOwnVoices) {
+    source->Clip = chirp;
+    source->Play();
+    source->PlayOneShot(tone);
+    source->PlayOneShot(tone, 0.5f);
+    source->PlayOneShot(chirp);
+    EXPECT_EQ(source->PlayingOneShots(), 3);
+    EXPECT_EQ(source->PlayingClip(), chirp);  // the main voice was not cut off
+
+    // More one-shots than voices: the oldest are taken over, nothing fails.
+    for (int i = 0; i < AudioSource::OneShotVoices + 3; ++i) source->PlayOneShot(tone);
+    EXPECT_EQ(source->PlayingOneShots(), AudioSource::OneShotVoices);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+
+    // The short ones finish on their own; Stop ends the rest.
+    ASSERT_TRUE(FramesUntil(scene, [&] { return source->PlayingOneShots() <= 1; }, 3.0));
+    source->Stop();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(source->PlayingOneShots(), 0);
+}
+
+TEST_F(AudioSourceTest, ASourceHoldsItsClipOnlyWhilePlayingIt) {
+    std::weak_ptr<AudioClip> watch = tone;
+    source->PlayOneShot(tone);
+    tone.reset();
+    EXPECT_FALSE(watch.expired());  // still sounding: still held
+    ASSERT_TRUE(FramesUntil(scene, [&] { return watch.expired(); }, 3.0));
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(AudioSourceTest, PauseHoldsThePlaceAndUnPauseGoesOn) {
+    source->Clip = tone;
+    source->Play();
+    source->Pause();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_TRUE(source->IsPaused());
+    FramesFor(scene, 0.4);  // longer than the clip
+    source->UnPause();
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_TRUE(FramesUntil(scene, [&] { return !source->IsPlaying(); }, 3.0));
+}
+
+TEST_F(AudioSourceTest, PuttingAnotherClipOnThePlayerStopsTheOldOne) {
+    source->Clip = chirp;
+    source->Loop = true;
+    source->Play();
+    source->Clip = tone;
+    scene.StepFrames(1);
+    EXPECT_FALSE(source->IsPlaying());
+    source->Play();
+    EXPECT_EQ(source->PlayingClip(), tone);
+}
+
+TEST_F(AudioSourceTest, NoClipPlaysNothingAndDoesNotFail) {
+    source->Play();
+    source->PlayOneShot(nullptr);
+    scene.StepFrames(2);
+    EXPECT_FALSE(source->IsPlaying());
+}
+
+TEST_F(AudioSourceTest, StreamedMusicIsToppedUpFrameByFrame) {
+    ASSERT_TRUE(music->Streamed());
+    source->Clip = music;
+    source->Play();
+    // Play past what the first fill of the queue holds: only refilled buffers keep it going.
+    FramesFor(scene, AudioSource::StreamQueueSeconds + 0.5);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_GT(source->PlaybackSeconds(), AudioSource::StreamQueueSeconds);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    // Two sources stream the same clip independently.
+    auto* second = scene.CreateNode("Second")->AddComponent<AudioSource>();
+    second->Clip = music;
+    second->Play();
+    FramesFor(scene, 0.2);
+    EXPECT_TRUE(second->IsPlaying());
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_LT(second->PlaybackSeconds(), source->PlaybackSeconds());
+}
+
+TEST_F(AudioSourceTest, DestroyingAPlayingSourceIsSafe) {
+    source->Clip = music;
+    source->Loop = true;
+    source->Play();
+    source->PlayOneShot(tone);
+    std::weak_ptr<AudioClip> watch = music;
+    music.reset();
+    scene.Destroy(node);
+    scene.StepFrames(1);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(AudioSourceTest, ListenerGainIsTheGlobalVolume) {
+    source->Clip = tone;
+    source->Play();
+    struct Case {
+        float set;
+        float expected;
+    };
+    for (const Case& c : {Case{0.25f, 0.25f}, Case{0.f, 0.f}, Case{1.7f, 1.f}, Case{-0.3f, 0.f},
+                          Case{std::nanf(""), 0.f}, Case{1.f, 1.f}}) {
+        SCOPED_TRACE(c.set);
+        AudioListener::SetVolume(c.set);
+        EXPECT_EQ(AudioListener::Volume(), c.expected);
+        EXPECT_FLOAT_EQ(ListenerGain(), c.expected);
+    }
+    // Set while no device is open, it is applied when one opens.
+    AudioDevice::Shutdown();
+    AudioListener::SetVolume(0.4f);
+    ASSERT_TRUE(AudioDevice::Ready());
+    EXPECT_FLOAT_EQ(ListenerGain(), 0.4f);
+}
+
+TEST_F(AudioSourceTest, ADeviceClosedUnderPlayingSourcesIsSurvived) {
+    source->Clip = chirp;
+    source->Loop = true;
+    source->Play();
+    source->PlayOneShot(tone);
+    AudioDevice::Shutdown();
+    EXPECT_TRUE(source->IsPlaying());  // carries on on the frame clock
+    scene.StepFrames(3);
+    source->Play();  // a new device opens; the clip is uploaded to it again
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+// Without any device: silent, but the state reads as if it played, on the frame clock.
+TEST_F(AudioSourceTest, WithoutADeviceSourcesKeepTheirStateOnTheFrameClock) {
+    AudioDevice::SetEnabled(false);
+    LogCapture log;
+    source->Clip = tone;  // 0.25 s
+    source->Play();
+    EXPECT_FALSE(AudioDevice::Ready());
+    EXPECT_TRUE(source->IsPlaying());
+    scene.StepFrames(12);  // 0.2 s
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_NEAR(source->PlaybackSeconds(), 0.2f, 1e-3f);
+    scene.StepFrames(6);  // 0.3 s
+    EXPECT_FALSE(source->IsPlaying());
+
+    source->PlayOneShot(tone);
+    source->PlayOneShot(chirp);
+    EXPECT_EQ(source->PlayingOneShots(), 2);
+    scene.StepFrames(18);
+    EXPECT_EQ(source->PlayingOneShots(), 1);  // the chirp is longer
+    scene.StepFrames(18);
+    EXPECT_EQ(source->PlayingOneShots(), 0);
+
+    // Paused time does not count.
+    source->Play();
+    source->Pause();
+    scene.StepFrames(60);
+    source->UnPause();
+    EXPECT_TRUE(source->IsPlaying());
+
+    source->Clip = music;
+    source->Loop = true;
+    source->Play();
+    scene.StepFrames(60 * 13);  // longer than the track: it loops
+    EXPECT_TRUE(source->IsPlaying());
+    source->Stop();
+    EXPECT_FALSE(source->IsPlaying());
+
+    AudioListener::SetVolume(0.5f);
+    EXPECT_EQ(AudioListener::Volume(), 0.5f);
+    EXPECT_FALSE(log.Contains("error"));
+}
