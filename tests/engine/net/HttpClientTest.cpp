@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "engine/net/HttpClient.h"
+#include "engine/net/LoopbackServer.h"
+
+using namespace eng;
+using nettest::LoopbackServer;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Polls once per "frame" until done, like a routine would, and keeps the longest single poll.
+struct PollResult {
+    bool done = false;
+    double longestPollSeconds = 0.0;
+    double tookSeconds = 0.0;
+};
+
+PollResult PollUntilDone(HttpRequest& request, double limitSeconds = 10.0) {
+    PollResult result;
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::duration<double>(limitSeconds)) {
+        const auto before = Clock::now();
+        const bool done = request.Done();
+        const double poll = std::chrono::duration<double>(Clock::now() - before).count();
+        result.longestPollSeconds = std::max(result.longestPollSeconds, poll);
+        if (done) {
+            result.done = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    result.tookSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result;
+}
+
+const HttpHeaders JsonHeader{{"Content-Type", "application/json"}};
+const std::string Record =
+    R"({"game":"tarrowick","score":57,"sliced":12,"maxCombo":3,"endReason":"misses","durationSec":42,"platform":"apk","lang":"zh","build":"v2"})";
+
+}  // namespace
+
+TEST(HttpClientTest, PostDeliversMethodPathHeaderAndExactBody) {
+    LoopbackServer server;
+    auto request = HttpClient::Post(server.Url("/api/game-stats"), Record, JsonHeader, 5.f);
+    ASSERT_TRUE(request);
+    const PollResult polled = PollUntilDone(*request);
+    ASSERT_TRUE(polled.done);
+    EXPECT_EQ(request->Status(), 200);
+    EXPECT_EQ(request->Error(), "");
+    EXPECT_TRUE(request->Succeeded());
+    EXPECT_EQ(request->ResponseBody(), "ok");
+
+    const auto received = server.Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].method, "POST");
+    EXPECT_EQ(received[0].path, "/api/game-stats");
+    ASSERT_TRUE(received[0].headers.count("content-type"));
+    EXPECT_EQ(received[0].headers.at("content-type"), "application/json");
+    EXPECT_EQ(received[0].body, Record);
+    EXPECT_EQ(received[0].headers.count("expect"), 0u);
+    EXPECT_EQ(HttpClient::InFlight(), 0);
+}
+
+TEST(HttpClientTest, LargeAndBinaryBodiesArriveWhole) {
+    LoopbackServer server;
+    std::string body(200000, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + 3);
+    auto request = HttpClient::Post(server.Url("/upload?x=1"), body, {{"Content-Type", "application/octet-stream"}}, 5.f);
+    ASSERT_TRUE(PollUntilDone(*request).done);
+    EXPECT_TRUE(request->Succeeded()) << request->Error();
+    const auto received = server.Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].path, "/upload?x=1");
+    EXPECT_EQ(received[0].body, body);
+}
+
+TEST(HttpClientTest, FailuresCompleteQuietlyWithStatusAndError) {
+    LoopbackServer serverError(500);
+    LoopbackServer notFound(404);
+    const std::string dead = "http://127.0.0.1:" + std::to_string(LoopbackServer::DeadPort()) + "/api/game-stats";
+    struct Case {
+        const char* what;
+        std::string url;
+        HttpHeaders headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"error status", serverError.Url("/api/game-stats"), JsonHeader, 500},
+        {"not found", notFound.Url("/nowhere"), JsonHeader, 404},
+        {"refused connection", dead, JsonHeader, 0},
+        {"malformed address", "http://[127.0.0.1/x", JsonHeader, 0},
+        {"no host", "https:///api/game-stats", JsonHeader, 0},
+        {"empty address", "", JsonHeader, 0},
+        {"blank in the address", "http://127.0.0.1/a b", JsonHeader, 0},
+        {"file scheme", "file:///etc/hostname", JsonHeader, 0},
+        {"ftp scheme", "ftp://127.0.0.1/", JsonHeader, 0},
+        {"https to a plain server", "https://127.0.0.1:" + std::to_string(notFound.Port()) + "/", JsonHeader, 0},
+        {"line break in a header value", serverError.Url("/"), {{"Content-Type", "a\r\nX-Injected: 1"}}, 0},
+        {"bad header name", serverError.Url("/"), {{"Content Type", "x"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto request = HttpClient::Post(c.url, Record, c.headers, 5.f);
+        ASSERT_TRUE(request);
+        const PollResult polled = PollUntilDone(*request);
+        ASSERT_TRUE(polled.done);
+        EXPECT_EQ(request->Status(), c.status);
+        EXPECT_FALSE(request->Error().empty());
+        EXPECT_FALSE(request->Succeeded());
+        EXPECT_TRUE(request->Done());  // stays done
+    }
+    EXPECT_EQ(serverError.Received().size(), 1u);  // the two refused headers never reached it
+    EXPECT_EQ(notFound.Received().size(), 1u);      // the TLS attempt is not a request
+    EXPECT_EQ(HttpClient::InFlight(), 0);
+}
+
+TEST(HttpClientTest, AServerThatNeverAnswersTimesOutWithoutHoldingUpAFrame) {
+    LoopbackServer silent(200, LoopbackServer::Mode::Silent);
+    const auto before = Clock::now();
+    auto request = HttpClient::Post(silent.Url("/api/game-stats"), Record, JsonHeader, 0.3f);
+    const double postSeconds = std::chrono::duration<double>(Clock::now() - before).count();
+    const PollResult polled = PollUntilDone(*request);
+    ASSERT_TRUE(polled.done);
+    EXPECT_EQ(request->Status(), 0);
+    EXPECT_FALSE(request->Error().empty());
+    EXPECT_GE(polled.tookSeconds + postSeconds, 0.25);  // it did wait for the time-out, in the background
+    // No call waited for the network: each returned within a small part of a frame.
+    EXPECT_LT(postSeconds, 0.05);
+    EXPECT_LT(polled.longestPollSeconds, 0.05);
+}
+
+TEST(HttpClientTest, ADroppedHandleStillSendsAndSeveralRequestsRunTogether) {
+    LoopbackServer server;
+    HttpClient::Post(server.Url("/first"), "1", JsonHeader, 5.f);  // handle dropped at once
+    auto second = HttpClient::Post(server.Url("/second"), "2", JsonHeader, 5.f);
+    auto third = HttpClient::Post(server.Url("/third"), "3", JsonHeader, 5.f);
+    EXPECT_EQ(HttpClient::InFlight(), 3);
+    const auto start = Clock::now();
+    while (HttpClient::InFlight() > 0 && Clock::now() - start < std::chrono::seconds(10)) {
+        HttpClient::Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(HttpClient::InFlight(), 0);
+    EXPECT_TRUE(second->Finished() && second->Succeeded());
+    EXPECT_TRUE(third->Finished() && third->Succeeded());
+    std::multiset<std::string> bodies;
+    for (const auto& r : server.Received()) bodies.insert(r.path + "=" + r.body);
+    EXPECT_EQ(bodies, (std::multiset<std::string>{"/first=1", "/second=2", "/third=3"}));
+}
