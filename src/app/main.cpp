@@ -1,5 +1,6 @@
 // Tarrowick: parses the command line, opens the settings, builds the scene and runs the frame loop.
 #include <cstdio>
+#include <string>
 
 #include "engine/core/Args.h"
 #include "engine/core/Log.h"
@@ -9,9 +10,11 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#include "game/GameScene.h"
 
 int main(int argc, char** argv) {
     eng::Args args;
+    args.Declare({"--shot", "FILE", "save a PNG screenshot of the last frame (with --frames)"});
     switch (args.Parse(argc, argv)) {
         case eng::Args::Result::Help:
             std::fputs(args.Usage("tarrowick").c_str(), stdout);
@@ -26,6 +29,9 @@ int main(int argc, char** argv) {
 
     eng::Scene scene;
     eng::Renderer renderer;
+    trw::GameScene::Build(scene);
+    const std::string shotPath = args.Value("--shot").value_or("");
+    int frame = 0;
 
     eng::PlatformConfig config;
     config.width = args.WindowWidth();
@@ -35,6 +41,10 @@ int main(int argc, char** argv) {
     return eng::RunPlatform(config, [&](float dt) {
         scene.Frame(dt);
         renderer.Render(scene);  // the screen-space UI draws after this
+        if (++frame == config.maxFrames && !shotPath.empty()) {
+            std::string error;
+            if (!eng::Screenshot::Request(shotPath, &error)) eng::Log::Error("TRW screenshot: " + error);
+        }
         eng::Screenshot::EndFrame();
         return true;
     });

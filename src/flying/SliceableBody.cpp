@@ -9,11 +9,26 @@
 
 namespace trw {
 
+namespace {
+// The sphere's triangles face into it, so a body drawn from outside culls its front faces. Objects whose picture
+// is missing are drawn in this plain lit material.
+const std::shared_ptr<eng::Material>& PlainBodyMaterial() {
+    static const std::shared_ptr<eng::Material> material = [] {
+        auto m = std::make_shared<eng::Material>(*eng::Material::DefaultLit());
+        m->Name = "TRW_PlainBody";
+        m->Cull = eng::CullMode::Front;
+        return m;
+    }();
+    return material;
+}
+}  // namespace
+
 void Sliceable::AttachBody(bool bomb) {
     auto* renderer = GetNode()->AddComponent<eng::MeshRenderer>();
     renderer->Mesh = HeadGeometry::SphereMesh();
     if (GameManager* gm = GameManager::Instance())
         renderer->SharedMaterial = bomb ? gm->BombMaterial() : gm->HeadMaterial(Def.Id);
+    if (!renderer->SharedMaterial) renderer->SharedMaterial = PlainBodyMaterial();
 }
 
 void Sliceable::BuildBombFront(GameManager*) {

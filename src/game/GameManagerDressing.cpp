@@ -6,7 +6,6 @@
 
 namespace trw {
 
-void GameManager::EnsureLights() {}
 void GameManager::LoadSprites() {}
 void GameManager::BuildBackground() {}
 void GameManager::BuildBackgroundLines() {}

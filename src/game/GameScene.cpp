@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "flying/Spawner.h"
 #include "game/GameManager.h"
+#include "game/KeyboardControls.h"
 #include "ui/UIManager.h"
 
 namespace trw {
@@ -19,6 +20,7 @@ GameSceneParts GameScene::Build(eng::Scene& scene) {
     parts.Camera = cameraNode->AddComponent<eng::Camera>();
     parts.Camera->Orthographic = true;
     parts.Camera->OrthographicSize = GameManager::BaseOrthoSize;
+    parts.Camera->BackgroundColor = {0.05f, 0.06f, 0.14f, 1.f};
 
     eng::Node* controller = scene.CreateNode("GameManager");
     eng::Node* spawnerNode = scene.CreateNode("Spawner");
@@ -33,6 +35,7 @@ GameSceneParts GameScene::Build(eng::Scene& scene) {
     parts.Audio = audioNode->AddComponent<AudioManager>();
     parts.UI = uiNode->AddComponent<UIManager>();
     parts.Blade = bladeNode->AddComponent<BladeController>();
+    controller->AddComponent<KeyboardControls>();
 
     parts.Game->Spawner = parts.Spawner;
     parts.Game->Audio = parts.Audio;
