@@ -107,22 +107,29 @@ public:
     void TestClearAspectOverride();
     void TestRestoreBaseCamera();
 
-    // ---- scene dressing (start-up builders and their per-frame parts) ----
+    // ---- scene dressing: lights (GameManagerLights.cpp) ----
     void EnsureLights();
+
+    // ---- scene dressing: head pictures, materials, juice colours, particle bursts, halves
+    //      (GameManagerAssets.cpp) ----
     void LoadSprites();
-    void BuildBackground();
-    void BuildBackgroundLines();
     void BuildParticles();
-    void DriftMist();
-    void UpdateBackgroundLines();
-    void ResizeBackground();
-    void UpdateBackgroundLinePositions();
     void SpawnHalves(Sliceable* s);
     glm::vec4 JuiceColor(const std::string& id) const;
     // The lit sphere material of a head (null when its picture is missing), and the bomb's body material.
     std::shared_ptr<eng::Material> HeadMaterial(const std::string& id) const;
     std::shared_ptr<eng::Material> BombMaterial() const;
     void BurstJuice(glm::vec3 pos, glm::vec4 color, const std::string& headId, int count);
+    // (end of head assets)
+
+    // ---- scene dressing: backdrop, mist and background text lines (GameManagerBackdrop.cpp) ----
+    void BuildBackground();
+    void BuildBackgroundLines();
+    void DriftMist();
+    void UpdateBackgroundLines();
+    void ResizeBackground();
+    void UpdateBackgroundLinePositions();
+    // (end of backdrop)
 
 protected:
     void Awake() override;
