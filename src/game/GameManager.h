@@ -171,6 +171,12 @@ private:
     float _aspectOverride = -1.f;
     int32_t _lastScreenW = 0;
     int32_t _lastScreenH = 0;
+
+    // ---- state of the head assets (GameManagerAssets.cpp) ----
+    // (end of head assets state)
+
+    // ---- state of the backdrop and background lines (GameManagerBackdrop.cpp) ----
+    // (end of backdrop state)
 };
 
 }  // namespace trw
