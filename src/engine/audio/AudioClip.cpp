@@ -69,8 +69,17 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::vector<int16_t> interleav
 }
 
 bool AudioClip::InitOgg(std::string bytes, std::string_view origin) {
-    VorbisStream stream;
     std::string error;
+    const size_t whole = VorbisStream::CheckPages(bytes, error);
+    if (whole == 0) {
+        Log::Error("audio clip is damaged: " + std::string(origin) + " (" + error + ")");
+        return false;
+    }
+    if (whole < bytes.size()) {
+        Log::Warning("audio clip is cut short: " + std::string(origin) + "; playing what is there");
+        bytes.resize(whole);
+    }
+    VorbisStream stream;
     if (!stream.Open(bytes, error)) {
         Log::Error("audio clip is damaged: " + std::string(origin) + " (" + error + ")");
         return false;

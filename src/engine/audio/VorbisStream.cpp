@@ -8,6 +8,61 @@
 #include <stb_vorbis.h>
 
 namespace eng {
+namespace {
+
+// The OGG page checksum: CRC-32 with polynomial 0x04C11DB7, most significant bit first, starting from 0.
+struct CrcTable {
+    uint32_t entries[256];
+    constexpr CrcTable() : entries() {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            entries[i] = r;
+        }
+    }
+};
+constexpr CrcTable Crc;
+
+uint32_t Update(uint32_t crc, const unsigned char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) crc = (crc << 8) ^ Crc.entries[((crc >> 24) ^ data[i]) & 0xff];
+    return crc;
+}
+
+constexpr size_t PageHeaderBytes = 27;
+
+}  // namespace
+
+size_t VorbisStream::CheckPages(std::string_view bytes, std::string& error) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t pos = 0;
+    while (pos < n) {
+        if (pos + PageHeaderBytes > n) break;  // the last page is cut off
+        if (std::memcmp(b + pos, "OggS", 4) != 0 || b[pos + 4] != 0) {
+            error = "no page where one should start, at byte " + std::to_string(pos);
+            return 0;
+        }
+        const size_t segments = b[pos + 26];
+        if (pos + PageHeaderBytes + segments > n) break;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += b[pos + PageHeaderBytes + i];
+        const size_t size = PageHeaderBytes + segments + body;
+        if (pos + size > n) break;
+        const uint32_t stored = static_cast<uint32_t>(b[pos + 22]) | static_cast<uint32_t>(b[pos + 23]) << 8 |
+                                static_cast<uint32_t>(b[pos + 24]) << 16 | static_cast<uint32_t>(b[pos + 25]) << 24;
+        static constexpr unsigned char Zero[4] = {0, 0, 0, 0};
+        uint32_t crc = Update(0, b + pos, 22);
+        crc = Update(crc, Zero, 4);
+        crc = Update(crc, b + pos + 26, size - 26);
+        if (crc != stored) {
+            error = "page checksum wrong at byte " + std::to_string(pos);
+            return 0;
+        }
+        pos += size;
+    }
+    if (pos == 0) error = "no complete page";
+    return pos;
+}
 
 VorbisStream::~VorbisStream() { Close(); }
 

@@ -19,7 +19,12 @@ public:
 
     // True when the bytes start like an OGG file.
     static bool Looks(std::string_view bytes);
+    // Checks the file's page structure and every page's checksum, since the decoder itself trusts what it reads
+    // (a damaged file could make it crash). Returns the length of the run of whole pages from the start; 0, with
+    // a reason, when a page is damaged or there is none. Less than the size when the last page is cut off.
+    static size_t CheckPages(std::string_view bytes, std::string& error);
     // Opens a decoder over the bytes, which must outlive it. False (with a reason) when the headers are unusable.
+    // The bytes should have passed CheckPages.
     bool Open(std::string_view bytes, std::string& error);
     void Close();
     bool IsOpen() const { return _vorbis != nullptr; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -52,6 +53,13 @@ std::string Wav(const std::vector<Chunk>& chunks) {
         if (c.body.size() % 2 == 1) body += '\0';
     }
     return "RIFF" + Le32(static_cast<uint32_t>(body.size())) + body;
+}
+
+std::vector<std::string> ErrorLines(const LogCapture& log) {
+    std::vector<std::string> out;
+    for (const auto& line : log.Lines())
+        if (line.level == LogLevel::Error) out.push_back(line.text);
+    return out;
 }
 
 class AudioClipTest : public ::testing::Test {
@@ -201,10 +209,9 @@ TEST_F(AudioClipTest, MissingAndCorruptClipsLoadAsNoneNamingThePath) {
         WriteFile(assets.Dir() / "SFX/bad.wav", c.bytes);
         LogCapture log;
         EXPECT_FALSE(AudioClip::Load("SFX/bad"));
-        ASSERT_EQ(log.Lines().size(), 1u);
-        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
-        EXPECT_NE(log.Lines()[0].text.find((assets.Dir() / "SFX/bad.wav").string()), std::string::npos)
-            << log.Lines()[0].text;
+        const auto errors = ErrorLines(log);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find((assets.Dir() / "SFX/bad.wav").string()), std::string::npos) << errors[0];
     }
     for (const char* path : {"SFX/nothing", "../audio/chirp", "/etc/hostname"}) {
         SCOPED_TRACE(path);
@@ -231,4 +238,28 @@ TEST_F(AudioClipTest, VorbisStreamReadsToTheEndAndRewindsToTheSameFrames) {
     ASSERT_TRUE(stream.Rewind());
     ASSERT_EQ(stream.Read(chunk.data(), 1000), 1000);
     EXPECT_EQ(chunk, first);
+}
+
+// The decoder trusts its input, so damage anywhere in a file (flipped bytes, a cut-off end) must be caught before
+// it: the clip loads as none with an error, or as a sound with what is intact. Run under the sanitizers too.
+TEST_F(AudioClipTest, DamagedBytesAnywhereNeverCrash) {
+    std::mt19937 random(7);
+    for (const char* fixture : {"chirp.ogg", "music.ogg", "tone-stereo8.wav"}) {
+        SCOPED_TRACE(fixture);
+        const std::string good = ReadFile(Fixture(fixture));
+        for (int i = 0; i < 400; ++i) {
+            std::string bytes = good;
+            const int flips = 1 + static_cast<int>(random() % 8);
+            for (int k = 0; k < flips; ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
+            if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+            LogCapture log;
+            auto clip = AudioClip::FromBytes(bytes, "x", "memory");
+            if (!clip) {
+                EXPECT_EQ(ErrorLines(log).size(), 1u);
+                continue;
+            }
+            EXPECT_TRUE(clip->Channels() == 1 || clip->Channels() == 2);
+            EXPECT_GT(clip->Samples(), 0);
+        }
+    }
 }
