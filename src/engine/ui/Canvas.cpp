@@ -9,6 +9,7 @@
 #include "engine/core/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/WorldCanvasRenderer.h"
 
 namespace eng {
 
@@ -71,6 +72,11 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::Update() {
+    // A world canvas is drawn by the scene renderer through a renderable on its node, added on its first frame.
+    if (!IsScreenSpace() && !_hasWorldRenderer) {
+        _hasWorldRenderer = true;
+        if (!GetComponent<WorldCanvasRenderer>()) GetNode()->AddComponent<WorldCanvasRenderer>();
+    }
     // The pointer is handled once a frame for all of a scene's canvases, by the first of them.
     for (Canvas* c : _active) {
         if (c->GetScene() != GetScene()) continue;

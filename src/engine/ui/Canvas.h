@@ -77,6 +77,7 @@ protected:
 
 private:
     static inline std::vector<Canvas*> _active;
+    bool _hasWorldRenderer = false;
 };
 
 }  // namespace eng

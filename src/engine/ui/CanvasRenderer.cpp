@@ -253,7 +253,9 @@ void CanvasRenderer::DrawBatch(const UiBatch& batch, const glm::mat4& toClip) {
     glBindVertexArray(0);
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
 }
 
 void CanvasRenderer::ReleaseGl() {

@@ -159,16 +159,28 @@ const Glyph* Font::GetGlyph(uint32_t codepoint) {
 bool Font::Bake(int glyphIndex, Glyph& glyph) {
     if (stbtt_IsGlyphEmpty(_info.get(), glyphIndex)) return false;
     if (_atlasFull) return false;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(_info.get(), _bakeScale, glyphIndex, Padding, OnEdge,
-                                           static_cast<float>(OnEdge) / static_cast<float>(Padding), &w, &h, &xoff, &yoff);
-    if (!sdf) return false;
+    // The glyph's box at Fine times the atlas resolution, widened to whole atlas texels plus the padding.
+    const float fineScale = _bakeScale * static_cast<float>(Fine);
+    int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+    stbtt_GetGlyphBitmapBox(_info.get(), glyphIndex, fineScale, fineScale, &ix0, &iy0, &ix1, &iy1);
+    if (ix1 <= ix0 || iy1 <= iy0) return false;
+    const auto floorDiv = [](int a) { return a >= 0 ? a / Fine : -((-a + Fine - 1) / Fine); };
+    const int xoff = floorDiv(ix0) - Padding, yoff = floorDiv(iy0) - Padding;
+    const int w = -floorDiv(-ix1) + Padding - xoff, h = -floorDiv(-iy1) + Padding - yoff;
+    const int fineWidth = w * Fine, fineHeight = h * Fine;
+    _fine.assign(static_cast<size_t>(fineWidth) * static_cast<size_t>(fineHeight), 0);
+    const size_t at = static_cast<size_t>(iy0 - yoff * Fine) * static_cast<size_t>(fineWidth) +
+                      static_cast<size_t>(ix0 - xoff * Fine);
+    stbtt_MakeGlyphBitmap(_info.get(), &_fine[at], ix1 - ix0, iy1 - iy0, fineWidth, fineScale, fineScale, glyphIndex);
+    _sdf.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    _field.Build(_fine.data(), fineWidth, fineHeight, Fine, static_cast<float>(Padding), OnEdge, _sdf.data());
+    const uint8_t* sdf = _sdf.data();
+
     stbrp_rect rect{};
     rect.w = w + 1;  // one empty texel between neighbours, so filtering never bleeds one glyph into the next
     rect.h = h + 1;
     stbrp_pack_rects(_packer.get(), &rect, 1);
     if (!rect.was_packed) {
-        stbtt_FreeSDF(sdf, nullptr);
         _atlasFull = true;
         Log::Warning("font atlas of " + _name + " is full; further new glyphs are not drawn");
         return false;
@@ -176,7 +188,6 @@ bool Font::Bake(int glyphIndex, Glyph& glyph) {
     for (int row = 0; row < h; ++row)
         std::memcpy(&_atlas[static_cast<size_t>(rect.y + row) * AtlasSize + static_cast<size_t>(rect.x)],
                     sdf + static_cast<size_t>(row) * static_cast<size_t>(w), static_cast<size_t>(w));
-    stbtt_FreeSDF(sdf, nullptr);
 
     if (_dirtyMinY == _dirtyMaxY) {
         _dirtyMinY = rect.y;

@@ -1,8 +1,8 @@
 #pragma once
 // Font: a TrueType or OpenType face (.ttf, .otf, or the first face of a .ttc collection) with its glyph atlas.
 //
-// Glyphs are rasterised with stb_truetype as signed distance fields, BakeEm pixels to the em with Padding pixels
-// of distance around each, and packed into one AtlasSize x AtlasSize single-channel atlas the first time they are
+// Glyphs are rasterised with stb_truetype and turned into signed distance fields (DistanceField), BakeEm pixels
+// to the em with Padding pixels of distance around each, and packed into one AtlasSize x AtlasSize single-channel atlas the first time they are
 // asked for; so only the glyphs that are used are made, and one atlas serves every size (the text shader turns
 // the distance into a sharp edge at any scale). A code point the font lacks has no glyph: text skips it. When the
 // atlas is full, further new glyphs are skipped the same way, with one warning.
@@ -19,6 +19,8 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "engine/ui/DistanceField.h"
 
 struct stbtt_fontinfo;
 struct stbrp_context;
@@ -44,6 +46,7 @@ public:
     static constexpr int BakeEm = 48;
     static constexpr int Padding = 6;
     static constexpr uint8_t OnEdge = 128;
+    static constexpr int Fine = 4;  // glyphs are rasterised this many times finer before the distance transform
 
     ~Font();
     Font(const Font&) = delete;
@@ -103,6 +106,9 @@ private:
     std::unique_ptr<stbrp_context> _packer;
     std::vector<stbrp_node> _packNodes;
     bool _atlasFull = false;
+    std::vector<uint8_t> _fine;  // scratch of Bake: fine coverage and the glyph's field
+    std::vector<uint8_t> _sdf;
+    DistanceField _field;
 
     unsigned int _texture = 0;
     int _dirtyMinY = 0, _dirtyMaxY = 0;  // rows not yet uploaded: [min, max)

@@ -15,6 +15,7 @@
 namespace eng {
 
 class Font;
+class Texture;
 
 class Text : public Graphic {
 public:
@@ -37,6 +38,14 @@ public:
 
     void Emit(UiBatch& batch, const glm::mat4& matrix, const UiRect& rect, const glm::vec4& tint) override;
 
+    // ---- world canvases: the laid-out text baked into a distance-field texture of its own ----
+    struct WorldBake {
+        std::shared_ptr<eng::Texture> Picture;
+        int LayoutCount = -1;      // the layout it was baked from
+        glm::vec2 Min{0.f}, Max{0.f};  // the quad it covers, in the node's space
+    };
+    WorldBake& WorldBakeSlot() { return _worldBake; }
+
 private:
     std::string _text;
     uint64_t _textVersion = 1;
@@ -45,6 +54,7 @@ private:
     uint64_t _laidFont = 0;  // serial of the font laid out with
     TextLayoutSettings _laidSettings;
     int _layoutCount = 0;
+    WorldBake _worldBake;
 };
 
 }  // namespace eng

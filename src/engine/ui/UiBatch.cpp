@@ -48,6 +48,8 @@ void UiBatch::AddRect(const glm::mat4& matrix, const UiRect& rect, const glm::ve
     if (size.x <= 0.f || size.y <= 0.f || color.a <= 0.f) return;
     const glm::vec2 half = size * 0.5f;
     const float radius = std::clamp(cornerRadius, 0.f, std::min(half.x, half.y));
+    // The command first: a new one starts at the quad about to be added.
+    CommandFor(nullptr).QuadCount += 1;
     const Affine at(matrix);
     const uint32_t packed = PackColor(color);
     const glm::vec4 params(0.f, half.x, half.y, radius);
@@ -55,12 +57,12 @@ void UiBatch::AddRect(const glm::mat4& matrix, const UiRect& rect, const glm::ve
     _vertices.push_back({at(rect.Max.x, rect.Min.y), {half.x, -half.y}, packed, params});
     _vertices.push_back({at(rect.Max.x, rect.Max.y), {half.x, half.y}, packed, params});
     _vertices.push_back({at(rect.Min.x, rect.Max.y), {-half.x, half.y}, packed, params});
-    CommandFor(nullptr).QuadCount += 1;
 }
 
 void UiBatch::AddGlyphs(const glm::mat4& matrix, const GlyphQuad* quads, size_t count, const glm::vec4& color,
                         Font* font) {
     if (count == 0 || color.a <= 0.f || !font) return;
+    CommandFor(font).QuadCount += static_cast<uint32_t>(count);
     const Affine at(matrix);
     const uint32_t packed = PackColor(color);
     const glm::vec4 params(1.f, 0.f, 0.f, 0.f);
@@ -71,7 +73,6 @@ void UiBatch::AddGlyphs(const glm::mat4& matrix, const GlyphQuad* quads, size_t 
         _vertices.push_back({at(q.Max.x, q.Max.y), {q.UvMax.x, q.UvMax.y}, packed, params});
         _vertices.push_back({at(q.Min.x, q.Max.y), {q.UvMin.x, q.UvMax.y}, packed, params});
     }
-    CommandFor(font).QuadCount += static_cast<uint32_t>(count);
 }
 
 }  // namespace eng
