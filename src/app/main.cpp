@@ -10,6 +10,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "game/GameScene.h"
 
 int main(int argc, char** argv) {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     return eng::RunPlatform(config, [&](float dt) {
         scene.Frame(dt);
         renderer.Render(scene);  // the screen-space UI draws after this
+        eng::CanvasRenderer::DrawScreenCanvases(scene);
         if (++frame == config.maxFrames && !shotPath.empty()) {
             std::string error;
             if (!eng::Screenshot::Request(shotPath, &error)) eng::Log::Error("TRW screenshot: " + error);
