@@ -1,7 +1,6 @@
 #pragma once
 // Color32: one 8-bit RGBA pixel or vertex colour. Colours elsewhere are glm::vec4 floats from 0 to 1.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include <glm/vec4.hpp>
@@ -16,7 +15,7 @@ struct Color32 {
     glm::vec4 ToVec4() const { return glm::vec4(r, g, b, a) / 255.f; }
     // Each channel clamped to 0..1 and rounded to the nearest step.
     static Color32 FromVec4(const glm::vec4& c) {
-        auto q = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+        auto q = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
         return {q(c.r), q(c.g), q(c.b), q(c.a)};
     }
 };

@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/Node.h"
 #include "engine/render/Camera.h"
 
 namespace eng {
@@ -16,6 +17,17 @@ void DrawList::Begin(const Camera& camera) {
     _quads.clear();
     _vertices.clear();
     _sequence = 0;
+    _cachedParent = nullptr;
+}
+
+glm::mat4 DrawList::WorldMatrixOf(const Node& node) {
+    const Node* parent = node.Parent();
+    if (!parent) return node.LocalMatrix();
+    if (parent != _cachedParent) {
+        _cachedParent = parent;
+        _cachedParentWorld = parent->WorldMatrix();
+    }
+    return _cachedParentWorld * node.LocalMatrix();
 }
 
 float DrawList::DepthOf(const glm::vec3& world) const { return glm::dot(world - _cameraPos, _cameraForward); }

@@ -21,6 +21,7 @@ namespace eng {
 class Camera;
 class Material;
 class Mesh;
+class Node;
 class Texture;
 
 // One corner of a quad, in world space. A quad is four corners drawn as the triangles (0, 1, 2) and (0, 2, 3).
@@ -34,6 +35,9 @@ class DrawList {
 public:
     // The camera this frame is drawn for (billboards face it).
     const Camera& GetCamera() const { return *_camera; }
+    // A node's world matrix; the parent's is remembered between calls, so the many renderers under one parent
+    // (trail pieces, pooled particles) do not each walk the whole chain.
+    glm::mat4 WorldMatrixOf(const Node& node);
 
     // Reserves quadCount quads in the blended pass and returns their 4 * quadCount corners to fill in place
     // (valid until the next Add call). The quads stay together and in order.
@@ -85,6 +89,8 @@ private:
     std::vector<QuadItem> _quads;
     std::vector<QuadVertex> _vertices;
     uint32_t _sequence = 0;
+    const Node* _cachedParent = nullptr;
+    glm::mat4 _cachedParentWorld{1.f};
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -326,6 +327,9 @@ void Renderer::Render(Scene& scene) {
 }
 
 void Renderer::Render(Scene& scene, Camera& camera) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    Clock::time_point collecting = started;
     Gpu& g = *_gpu;
     g.Init();
     g.ResetCache();
@@ -347,6 +351,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     glFrontFace(GL_CW);
 
     // Collect.
+    collecting = Clock::now();
     _list.Begin(camera);
     for (Renderable* r : Renderable::All())
         if (r->GetNode() && r->GetScene() == &scene && !r->DestroyPending() && r->IsActiveAndEnabled()) r->Submit(_list);
@@ -442,6 +447,8 @@ void Renderer::Render(Scene& scene, Camera& camera) {
         lastIsQuads = true;
     }
 
+    const Clock::time_point prepared = Clock::now();
+
     // Upload the frame's instances and quads, then draw.
     Gpu::Upload(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceBytes, g.instances.data(),
                 g.instances.size() * sizeof(glm::mat4));
@@ -458,6 +465,8 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     glDepthMask(GL_TRUE);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (toTarget) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    _stats.PrepareSeconds = std::chrono::duration<double>(prepared - collecting).count();
+    _stats.TotalSeconds = std::chrono::duration<double>(Clock::now() - started).count();
 }
 
 void Renderer::DrawQuadsNow(const Material* material, const Texture* texture, std::span<const QuadVertex> vertices,

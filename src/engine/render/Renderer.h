@@ -33,6 +33,9 @@ struct RenderStats {
     int MeshesDrawn = 0;
     int QuadsDrawn = 0;
     int LightsUsed = 0;
+    // CPU seconds of the last Render spent collecting, sorting and batching (before any GL call), and in all.
+    double PrepareSeconds = 0.0;
+    double TotalSeconds = 0.0;
 };
 
 class Renderer {

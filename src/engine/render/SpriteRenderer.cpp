@@ -13,7 +13,7 @@ void SpriteRenderer::Submit(DrawList& list) {
     glm::vec4 uv = s.UvRect();
     if (FlipX) std::swap(uv.x, uv.z);
     if (FlipY) std::swap(uv.y, uv.w);
-    const glm::mat4 m = GetNode()->WorldMatrix();
+    const glm::mat4 m = list.WorldMatrixOf(*GetNode());
     const Color32 c = Color32::FromVec4(Color);
     const eng::Material* mat = Material ? Material.get() : Material::DefaultSprite().get();
     QuadVertex* v = list.AddQuads(mat, s.Texture().get(), 1, SortingOrder, glm::vec3(m[3]));
