@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Speaks every head's slogan in Mandarin and English with espeak-ng into <assets dir>/SFX/<id>-shout.ogg and
+<id>-shout-en.ogg. The texts come from the game's own string table through `trw_strings_dump --json`, without the
+pictographs that the game strips from a slogan before it shows it. Each head has a voice of its own (variant,
+pitch, speed and a touch of effect), every clip is trimmed of silence, kept under three seconds and brought to one
+loudness. Usage: make_voices.py <assets dir> <path of trw_strings_dump>"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "audio"))
+from oggout import read_wav, write_ogg  # noqa: E402
+
+MAX_SECONDS = 2.9
+TARGET_RMS_DB = -16.0
+PEAK = 0.89
+
+# id -> (espeak-ng variant, pitch 0..99, speed in words a minute, effect)
+VOICES = {
+    "ruvo": ("m3", 28, 140, "hall"),       # the king: deep, unhurried, in a great hall
+    "demla": ("m4", 72, 175, None),        # the inventor: high and excited
+    "hobrun": ("m2", 42, 150, None),       # the baker: warm
+    "corvath": ("croak", 22, 130, "hall"),  # the count: low and rasping, from a crypt
+    "ostravin": ("m1", 30, 160, None),     # the captain: gruff
+    "fonwi": ("f2", 76, 180, None),        # the DJ: bright and quick
+    "murto": ("grandpa", 45, 130, None),   # grandpa: slow and creaky
+    "gurno": ("m3", 8, 140, None),         # the strongman: as low as a voice goes
+    "ufrid": ("m5", 56, 140, "echo"),      # the wizard: mysterious, echoing
+    "kesh": ("m7", 60, 210, None),         # the ninja: very fast
+    "fasquel": ("f1", 66, 150, None),      # madame: grand and sweet
+    "abrix": ("robosoft", 50, 150, "robot"),  # the robot: metallic
+    "palik": ("Tweaky", 90, 190, None),    # the clown: squeaky
+    "jelko": ("m8", 50, 165, "radio"),     # the astronaut: over the radio
+    "wardu": ("m1", 38, 150, "hall"),      # the knight: proud
+    "tazmerel": ("m6", 40, 150, None),     # the detective: measured
+    "bilzo": ("m5", 24, 155, None),        # the cowboy: drawling low
+    "nebrosk": ("m4", 46, 185, "drive"),   # the rocker: gritty
+}
+
+
+def strip_pictographs(s):
+    """The game's StripEmoji: drops pictographs, their joiners and presentation marks, then leading blanks."""
+    out = []
+    for ch in s:
+        cp = ord(ch)
+        if 0x1F000 <= cp <= 0x1FAFF or cp in (0x200D, 0x2194, 0xFE0F) or 0x2600 <= cp <= 0x27BF:
+            continue
+        out.append(ch)
+    return "".join(out).lstrip()
+
+
+def speak(text, lang, variant, pitch, speed, work):
+    wav = os.path.join(work, "say.wav")
+    voice = ("cmn" if lang == "zh" else "en-us") + "+" + variant
+    subprocess.run(["espeak-ng", "-v", voice, "-p", str(pitch), "-s", str(speed), "-w", wav, text], check=True)
+    audio, rate = read_wav(wav)
+    return trim(audio, rate), rate
+
+
+def trim(x, rate):
+    """Cuts the silence before and after the words, and shortens the long pauses that the synthesiser leaves at
+    commas and dashes, so that a slogan fits its three seconds without being gabbled."""
+    env = np.convolve(np.abs(x), np.ones(int(0.01 * rate)) / (0.01 * rate), mode="same")
+    quiet = env <= 0.03 * env.max()
+    loud = np.nonzero(~quiet)[0]
+    pad = int(0.02 * rate)
+    lo, hi = max(0, loud[0] - pad), min(len(x), loud[-1] + pad)
+    keep = int(0.09 * rate)
+    pieces, i = [], lo
+    while i < hi:
+        if quiet[i]:
+            j = i
+            while j < hi and quiet[j]:
+                j += 1
+            if j - i > 2 * keep:  # keep the pause's two ends, drop its middle
+                pieces += [x[i:i + keep], x[j - keep:j]]
+            else:
+                pieces.append(x[i:j])
+            i = j
+        else:
+            j = i
+            while j < hi and not quiet[j]:
+                j += 1
+            pieces.append(x[i:j])
+            i = j
+    return np.concatenate(pieces)
+
+
+def effect(x, rate, kind):
+    t = np.arange(len(x)) / rate
+    if kind == "robot":  # ring modulation gives the metallic buzz
+        return 0.6 * x * np.sin(2 * np.pi * 70 * t) + 0.5 * x
+    if kind == "radio":  # a narrow band and a little grit, like a helmet radio
+        spec = np.fft.rfft(x)
+        f = np.fft.rfftfreq(len(x), 1 / rate)
+        spec[(f < 350) | (f > 3200)] *= 0.05
+        return np.tanh(2.5 * np.fft.irfft(spec, len(x))) * 0.6
+    if kind == "drive":
+        return np.tanh(3 * x)
+    if kind in ("hall", "echo"):
+        delays, gains = ((0.045, 0.083, 0.121), (0.35, 0.25, 0.15)) if kind == "hall" else ((0.18, 0.36), (0.4, 0.2))
+        tail = int(max(delays) * rate)
+        y = np.concatenate([x, np.zeros(tail)])
+        for d, g in zip(delays, gains):
+            n = int(d * rate)
+            y[n:n + len(x)] += g * x
+        return y
+    return x
+
+
+def level(x, rate):
+    active = x[np.abs(x) > 0.01 * np.max(np.abs(x))]
+    rms = np.sqrt(np.mean(active ** 2))
+    x = x * (10 ** (TARGET_RMS_DB / 20) / rms)
+    peak = np.max(np.abs(x))
+    if peak > PEAK:  # soft limiting keeps every voice equally loud without clipping
+        knee = 0.6
+        mag = np.abs(x)
+        x = np.where(mag > knee, np.sign(x) * (knee + (PEAK - knee) * np.tanh((mag - knee) / (PEAK - knee))), x)
+    fade = int(0.008 * rate)
+    x[:fade] *= np.linspace(0, 1, fade)
+    x[-fade:] *= np.linspace(1, 0, fade)
+    return x
+
+
+def make_clip(text, lang, voice, work):
+    variant, pitch, speed, kind = voice
+    for _ in range(4):
+        x, rate = speak(text, lang, variant, pitch, speed, work)
+        x = effect(x, rate, kind)
+        if len(x) / rate <= MAX_SECONDS:
+            break
+        speed = int(speed * len(x) / rate / (MAX_SECONDS - 0.1)) + 1  # say it faster until it fits
+    if len(x) / rate > MAX_SECONDS:
+        x = x[:int(MAX_SECONDS * rate)]
+    return level(x, rate), rate, speed
+
+
+def main():
+    out = os.path.join(sys.argv[1], "SFX")
+    os.makedirs(out, exist_ok=True)
+    table = json.loads(subprocess.run([sys.argv[2], "--json"], check=True, capture_output=True).stdout)
+    with tempfile.TemporaryDirectory() as work:
+        for i, head in enumerate(table["heads"]):
+            hid = head["id"]
+            voice = VOICES[hid]
+            for j, (lang, suffix) in enumerate((("zh", "-shout"), ("en", "-shout-en"))):
+                text = strip_pictographs(table[lang][head["sloganKey"]])
+                x, rate, speed = make_clip(text, lang, voice, work)
+                write_ogg(os.path.join(out, hid + suffix + ".ogg"), x, rate, serial=8000 + 2 * i + j, quality=3)
+                print(f"  {hid + suffix:20s} {len(x) / rate:4.2f} s  speed {speed:3d}  {text}")
+
+
+if __name__ == "__main__":
+    main()
