@@ -2,6 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
+#include <AL/alext.h>
+#endif
 
 #include <string>
 
@@ -13,6 +16,7 @@ namespace {
 
 ALCdevice* g_device = nullptr;
 ALCcontext* g_context = nullptr;
+bool g_loopback = false;
 
 // Closes the device when the process ends, after the scenes (and their sources) are gone.
 struct CloseAtExit {
@@ -32,12 +36,17 @@ bool AudioDevice::Ready() {
 }
 
 bool AudioDevice::Open() {
-    g_device = alcOpenDevice(nullptr);
-    if (!g_device) {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
         Log::Warning("TRW no audio device could be opened; the game runs silent");
         return false;
     }
-    g_context = alcCreateContext(g_device, nullptr);
+    return Attach(device, nullptr);
+}
+
+bool AudioDevice::Attach(void* opened, const int* attributes) {
+    g_device = static_cast<ALCdevice*>(opened);
+    g_context = alcCreateContext(g_device, attributes);
     if (!g_context || alcMakeContextCurrent(g_context) != ALC_TRUE) {
         Log::Warning("TRW the audio device refused a context; the game runs silent");
         if (g_context) alcDestroyContext(g_context);
@@ -56,6 +65,30 @@ bool AudioDevice::Open() {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
+bool AudioDevice::OpenLoopback(int frequency) {
+    Shutdown();
+    if (!_enabled || alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    if (!open) return false;
+    ALCdevice* device = open(nullptr);
+    if (!device) return false;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY, frequency, 0};
+    if (!Attach(device, attributes)) return false;
+    g_loopback = true;
+    return true;
+}
+
+bool AudioDevice::RenderLoopback(int16_t* stereoOut, int frames) {
+    if (!_open || !g_loopback) return false;
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(g_device, "alcRenderSamplesSOFT"));
+    if (!render) return false;
+    render(g_device, stereoOut, frames);
+    return true;
+}
+#endif
+
 void AudioDevice::Shutdown() {
     if (_open) {
         alcMakeContextCurrent(nullptr);
@@ -64,6 +97,7 @@ void AudioDevice::Shutdown() {
         g_context = nullptr;
         g_device = nullptr;
         _open = false;
+        g_loopback = false;
     }
     _failed = false;
 }

@@ -26,8 +26,17 @@ public:
     // Name of the opened device ("" when none), for the log and tests.
     static const char* DeviceName();
 
+#ifndef __EMSCRIPTEN__
+    // Replaces the device with a loopback device (stereo, 16-bit) that mixes only when RenderLoopback asks, so
+    // tests and tools get exactly what the sources play. False where OpenAL lacks the loopback extension.
+    static bool OpenLoopback(int frequency);
+    // Mixes the next frames into `stereoOut` (2 samples per frame). False without a loopback device.
+    static bool RenderLoopback(int16_t* stereoOut, int frames);
+#endif
+
 private:
     static bool Open();
+    static bool Attach(void* device, const int* attributes);
 
     static inline bool _enabled = true;
     static inline bool _open = false;

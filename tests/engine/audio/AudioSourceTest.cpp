@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
@@ -272,4 +273,65 @@ TEST_F(AudioSourceTest, WithoutADeviceSourcesKeepTheirStateOnTheFrameClock) {
     AudioListener::SetVolume(0.5f);
     EXPECT_EQ(AudioListener::Volume(), 0.5f);
     EXPECT_FALSE(log.Contains("error"));
+}
+
+// What the sources actually put out, mixed on a loopback device: volume, listener gain, overlapping one-shots,
+// a volume change reaching a playing sound, pause.
+namespace {
+
+constexpr int LoopRate = 22050;
+
+// RMS of the left channel over `frames` rendered frames, after a short settle so gain ramps have finished.
+double RenderedLevel(int frames = 4096) {
+    std::vector<int16_t> mix(static_cast<size_t>(frames * 2));
+    EXPECT_TRUE(AudioDevice::RenderLoopback(mix.data(), 1024));  // settle
+    EXPECT_TRUE(AudioDevice::RenderLoopback(mix.data(), frames));
+    double sum = 0.0;
+    for (int i = 0; i < frames; ++i) sum += static_cast<double>(mix[static_cast<size_t>(i * 2)]) * mix[static_cast<size_t>(i * 2)];
+    return std::sqrt(sum / frames);
+}
+
+std::shared_ptr<AudioClip> Sine(float seconds, int amplitude) {
+    std::vector<int16_t> samples(static_cast<size_t>(seconds * LoopRate));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(amplitude * std::sin(2.0 * 3.14159265358979 * 441.0 * i / LoopRate));
+    return AudioClip::FromSamples(std::move(samples), 1, LoopRate, "sine");
+}
+
+}  // namespace
+
+TEST_F(AudioSourceTest, TheMixHearsVolumeListenerGainAndOverlappingOneShots) {
+    if (!AudioDevice::OpenLoopback(LoopRate)) GTEST_SKIP() << "OpenAL without the loopback extension";
+    auto sine = Sine(2.f, 4000);
+    EXPECT_LT(RenderedLevel(), 1.0);  // silence before anything plays
+
+    source->Clip = sine;
+    source->Loop = true;
+    source->Play();
+    const double full = RenderedLevel();
+    EXPECT_GT(full, 1000.0);
+
+    source->Volume = 0.5f;
+    scene.StepFrames(1);  // a changed volume reaches the playing sound on the next update
+    EXPECT_NEAR(RenderedLevel() / full, 0.5, 0.03);
+
+    source->Volume = 1.f;
+    AudioListener::SetVolume(0.25f);
+    scene.StepFrames(1);
+    EXPECT_NEAR(RenderedLevel() / full, 0.25, 0.03);
+    AudioListener::SetVolume(1.f);
+
+    source->Pause();
+    EXPECT_LT(RenderedLevel(), 1.0);
+    source->Stop();
+
+    // Two one-shots of the same clip started together add up; a scaled one adds its share.
+    source->PlayOneShot(sine);
+    source->PlayOneShot(sine);
+    EXPECT_NEAR(RenderedLevel() / full, 2.0, 0.06);
+    source->Stop();
+    source->PlayOneShot(sine, 0.5f);
+    EXPECT_NEAR(RenderedLevel() / full, 0.5, 0.03);
+    source->Stop();
+    EXPECT_LT(RenderedLevel(), 1.0);
 }
