@@ -27,6 +27,9 @@ namespace {
 static_assert(sizeof(QuadVertex) == 24, "quad vertices are packed as 3 + 2 floats and 4 bytes");
 
 Renderer* g_current = nullptr;
+// Frames of every renderer count on one clock: a program remembers the frame its camera uniforms were set for,
+// and programs are shared by all renderers.
+uint64_t g_frameClock = 0;
 
 GLenum ToGl(BlendFactor f) {
     switch (f) {
@@ -73,7 +76,7 @@ struct Renderer::Gpu {
     GLuint white = 0;
     size_t quadVboBytes = 0, overlayVboBytes = 0, instanceBytes = 0;
     uint32_t indexQuads = 0;
-    uint64_t frame = 1;
+    uint64_t frame = 0;
 
     std::vector<uint32_t> opaque;
     std::vector<BlendEntry> blended;
@@ -333,7 +336,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     Gpu& g = *_gpu;
     g.Init();
     g.ResetCache();
-    ++g.frame;
+    g.frame = ++g_frameClock;
     _stats = {};
 
     // Target and clear.

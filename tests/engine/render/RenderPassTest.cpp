@@ -251,3 +251,20 @@ TEST_F(RenderPassTest, ParticlesDrawAsDots) {
     EXPECT_TRUE(Near(AtWorld(0.5f, -0.5f), Black));
     EXPECT_EQ(renderer.Stats().DrawCalls, 1);
 }
+
+TEST_F(RenderPassTest, TwoRenderersEachDrawThroughTheirOwnCamera) {
+    AddSprite("dot", Solid(White), 8.f, {0.f, 0.f, 0.f}, 0);  // half a unit across
+    Draw();
+    const std::vector<Color32> first = pixels;
+    {
+        // Another renderer drawing another view in between (a capture, say) must not leak its camera.
+        Renderer other;
+        const float size = camera->OrthographicSize;
+        camera->OrthographicSize = 0.1f;
+        other.Render(*scene);
+        other.Render(*scene);
+        camera->OrthographicSize = size;
+    }
+    Draw();
+    EXPECT_EQ(pixels, first);
+}
