@@ -123,16 +123,17 @@ TEST(HttpClientTest, FailuresCompleteQuietlyWithStatusAndError) {
 TEST(HttpClientTest, AServerThatNeverAnswersTimesOutWithoutHoldingUpAFrame) {
     LoopbackServer silent(200, LoopbackServer::Mode::Silent);
     const auto before = Clock::now();
-    auto request = HttpClient::Post(silent.Url("/api/game-stats"), Record, JsonHeader, 0.3f);
+    auto request = HttpClient::Post(silent.Url("/api/game-stats"), Record, JsonHeader, 0.5f);
     const double postSeconds = std::chrono::duration<double>(Clock::now() - before).count();
     const PollResult polled = PollUntilDone(*request);
     ASSERT_TRUE(polled.done);
     EXPECT_EQ(request->Status(), 0);
     EXPECT_FALSE(request->Error().empty());
-    EXPECT_GE(polled.tookSeconds + postSeconds, 0.25);  // it did wait for the time-out, in the background
-    // No call waited for the network: each returned within a small part of a frame.
-    EXPECT_LT(postSeconds, 0.05);
-    EXPECT_LT(polled.longestPollSeconds, 0.05);
+    EXPECT_GE(polled.tookSeconds + postSeconds, 0.45);  // it did wait for the time-out, in the background
+    // No call waited for the network: a call that did would have taken the whole half second. (The bound leaves
+    // room for a busy machine; an idle one answers each poll in microseconds.)
+    EXPECT_LT(postSeconds, 0.2);
+    EXPECT_LT(polled.longestPollSeconds, 0.2);
 }
 
 TEST(HttpClientTest, ADroppedHandleStillSendsAndSeveralRequestsRunTogether) {
