@@ -41,7 +41,9 @@ public:
     // Frames (samples per channel).
     int64_t Samples() const { return _samples; }
     // Seconds.
-    float Length() const { return _frequency > 0 ? static_cast<float>(static_cast<double>(_samples) / _frequency) : 0.f; }
+    float Length() const {
+        return _frequency > 0 ? static_cast<float>(static_cast<double>(_samples) / _frequency) : 0.f;
+    }
     // Decoded while playing instead of held as samples.
     bool Streamed() const { return _streamed; }
 

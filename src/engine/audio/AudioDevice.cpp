@@ -73,8 +73,8 @@ bool AudioDevice::OpenLoopback(int frequency) {
     if (!open) return false;
     ALCdevice* device = open(nullptr);
     if (!device) return false;
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, frequency, 0};
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, frequency, 0};
     if (!Attach(device, attributes)) return false;
     g_loopback = true;
     return true;

@@ -17,9 +17,9 @@ struct AudioSource::Voice {
     std::shared_ptr<AudioClip> clip;
     float volumeScale = 1.f;
     bool loop = false;
-    bool active = false;        // started and not yet known to be over
-    bool frameClock = false;    // no OpenAL voice behind it: the state runs on the frame clock
-    double startTime = 0.0;     // frame clock at the start, moved on by the time spent paused
+    bool active = false;      // started and not yet known to be over
+    bool frameClock = false;  // no OpenAL voice behind it: the state runs on the frame clock
+    double startTime = 0.0;   // frame clock at the start, moved on by the time spent paused
     double pausedAt = 0.0;
 
     // Streaming: a decoder and a ring of buffers queued on the source.
@@ -37,11 +37,19 @@ namespace {
 
 using Voice = AudioSource::Voice;
 
-double Now() { return Time::RealtimeSinceStart(); }
-float Clamp01(float v) { return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f; }
+double Now() {
+    return Time::RealtimeSinceStart();
+}
+float Clamp01(float v) {
+    return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f;
+}
 
-bool HasSource(const Voice& v) { return v.source != 0 && v.generation == AudioDevice::Generation(); }
-bool OnFrameClock(const Voice& v) { return v.frameClock || !HasSource(v); }
+bool HasSource(const Voice& v) {
+    return v.source != 0 && v.generation == AudioDevice::Generation();
+}
+bool OnFrameClock(const Voice& v) {
+    return v.frameClock || !HasSource(v);
+}
 
 ALint State(ALuint source) {
     ALint state = AL_STOPPED;
@@ -132,8 +140,8 @@ bool BeginStream(Voice& v) {
     v.stream = std::make_unique<VorbisStream>();
     std::string error;
     if (!v.stream->Open(v.clip->EncodedBytes(), error)) return false;
-    v.chunkFrames = std::max(256, static_cast<int>(static_cast<float>(v.stream->Frequency()) *
-                                                   AudioSource::StreamChunkSeconds));
+    v.chunkFrames =
+        std::max(256, static_cast<int>(static_cast<float>(v.stream->Frequency()) * AudioSource::StreamChunkSeconds));
     v.scratch.resize(static_cast<size_t>(v.chunkFrames * v.stream->Channels()));
     alSourcei(v.source, AL_LOOPING, AL_FALSE);
     int queued = 0;
@@ -223,13 +231,17 @@ void UpdateVoice(Voice& v) {
 
 AudioSource::AudioSource() : _voices(1 + OneShotVoices) {}
 
-AudioSource::~AudioSource() { ReleaseVoices(); }
+AudioSource::~AudioSource() {
+    ReleaseVoices();
+}
 
 void AudioSource::ReleaseVoices() {
     for (Voice& v : _voices) DeleteNames(v);
 }
 
-float AudioSource::Gain(const Voice& v) const { return Clamp01(Volume) * v.volumeScale; }
+float AudioSource::Gain(const Voice& v) const {
+    return Clamp01(Volume) * v.volumeScale;
+}
 
 void AudioSource::Play() {
     UnPause();
@@ -350,8 +362,12 @@ void AudioSource::Update() {
     for (Voice& v : _voices) UpdateVoice(v);
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
-void AudioSource::OnDestroy() { ReleaseVoices(); }
+void AudioSource::OnDestroy() {
+    ReleaseVoices();
+}
 
 }  // namespace eng

@@ -64,7 +64,9 @@ size_t VorbisStream::CheckPages(std::string_view bytes, std::string& error) {
     return pos;
 }
 
-VorbisStream::~VorbisStream() { Close(); }
+VorbisStream::~VorbisStream() {
+    Close();
+}
 
 bool VorbisStream::Looks(std::string_view bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
@@ -116,6 +118,8 @@ int VorbisStream::Read(int16_t* out, int frames) {
     return done;
 }
 
-bool VorbisStream::Rewind() { return _vorbis && stb_vorbis_seek_start(_vorbis) != 0; }
+bool VorbisStream::Rewind() {
+    return _vorbis && stb_vorbis_seek_start(_vorbis) != 0;
+}
 
 }  // namespace eng

@@ -123,8 +123,7 @@ bool WavFile::Parse(std::string_view bytes, std::string& error) {
     Samples.resize(frames * channels);
     const char* src = bytes.data() + dataStart;
     if (bits == 16) {
-        for (size_t i = 0; i < Samples.size(); ++i)
-            Samples[i] = static_cast<int16_t>(U16(bytes, dataStart + i * 2));
+        for (size_t i = 0; i < Samples.size(); ++i) Samples[i] = static_cast<int16_t>(U16(bytes, dataStart + i * 2));
     } else {
         // 8-bit WAV samples are unsigned around 128.
         for (size_t i = 0; i < Samples.size(); ++i)

@@ -40,7 +40,8 @@ std::string HttpClient::Validate(std::string_view url, const HttpHeaders& header
     if (url.size() == schemeLength || std::string_view("/?#").find(url[schemeLength]) != std::string_view::npos)
         return "the address has no host";
     for (char c : url)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return "the address contains blanks or control characters";
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+            return "the address contains blanks or control characters";
     for (const auto& [name, value] : headers) {
         if (name.empty() || !std::all_of(name.begin(), name.end(), TokenChar)) return "bad header name: " + name;
         // A line break in a value would start a header (or a body) of its own.
@@ -54,8 +55,8 @@ std::shared_ptr<HttpRequest> HttpClient::Post(std::string_view url, std::string 
                                               float timeoutSeconds) {
     std::shared_ptr<HttpRequest> request(new HttpRequest());
     request->_url = std::string(url);
-    const float seconds = (timeoutSeconds > 0.f && std::isfinite(timeoutSeconds)) ? timeoutSeconds
-                                                                                  : DefaultTimeoutSeconds;
+    const float seconds =
+        (timeoutSeconds > 0.f && std::isfinite(timeoutSeconds)) ? timeoutSeconds : DefaultTimeoutSeconds;
     request->_timeoutMs = std::max(1L, std::lround(static_cast<double>(seconds) * 1000.0));
     if (std::string why = Validate(url, headers); !why.empty()) {
         request->Complete(0, std::move(why));
@@ -76,7 +77,9 @@ void HttpClient::Poll() {
     if (!Active().empty()) PollTransfers();
 }
 
-int HttpClient::InFlight() { return static_cast<int>(Active().size()); }
+int HttpClient::InFlight() {
+    return static_cast<int>(Active().size());
+}
 
 void HttpClient::Finish(HttpRequest* request, int status, std::string error) {
     auto& active = Active();

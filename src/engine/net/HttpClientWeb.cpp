@@ -27,8 +27,8 @@ struct HttpClientWebCallbacks {
         auto* t = static_cast<Transfer*>(fetch->userData);
         const int status = fetch->status;
         if (fetch->data && fetch->numBytes > 0)
-            t->response->assign(fetch->data, static_cast<size_t>(std::min<uint64_t>(fetch->numBytes,
-                                                                                     HttpRequest::MaxResponseBytes)));
+            t->response->assign(
+                fetch->data, static_cast<size_t>(std::min<uint64_t>(fetch->numBytes, HttpRequest::MaxResponseBytes)));
         std::string error;
         if (!success) {
             if (status != 0)

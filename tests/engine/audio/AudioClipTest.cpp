@@ -18,8 +18,12 @@ using namespace audiotest;
 namespace {
 
 // ---- building WAV files byte by byte ----
-std::string Le16(uint16_t v) { return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)}; }
-std::string Le32(uint32_t v) { return Le16(static_cast<uint16_t>(v & 0xffff)) + Le16(static_cast<uint16_t>(v >> 16)); }
+std::string Le16(uint16_t v) {
+    return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
+}
+std::string Le32(uint32_t v) {
+    return Le16(static_cast<uint16_t>(v & 0xffff)) + Le16(static_cast<uint16_t>(v >> 16));
+}
 
 struct Chunk {
     Chunk(std::string i, std::string b, std::optional<uint32_t> declared = std::nullopt)
@@ -30,7 +34,8 @@ struct Chunk {
 };
 
 std::string Fmt(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, int blockAlign = -1) {
-    const uint16_t align = blockAlign >= 0 ? static_cast<uint16_t>(blockAlign) : static_cast<uint16_t>(channels * bits / 8);
+    const uint16_t align =
+        blockAlign >= 0 ? static_cast<uint16_t>(blockAlign) : static_cast<uint16_t>(channels * bits / 8);
     return Le16(format) + Le16(channels) + Le32(rate) + Le32(rate * align) + Le16(align) + Le16(bits);
 }
 
@@ -140,17 +145,27 @@ TEST_F(AudioClipTest, ReadsWavLayoutsSampleExact) {
     const Case cases[] = {
         {"16-bit mono", Wav({{"fmt ", Fmt(1, 1, 8000, 16)}, {"data", pcm}}), 1, {0, 1000, -1000, 32767, -32768, 7}},
         {"16-bit stereo", Wav({{"fmt ", Fmt(1, 2, 8000, 16)}, {"data", pcm}}), 2, {0, 1000, -1000, 32767, -32768, 7}},
-        {"8-bit is unsigned around 128", Wav({{"fmt ", Fmt(1, 1, 8000, 8)}, {"data", std::string("\x80\xff\x00\x81", 4)}}),
-         1, {0, 32512, -32768, 256}},
-        {"extensible header", Wav({{"fmt ", Extensible(1, 8000, 16, 1)}, {"data", pcm}}), 1,
+        {"8-bit is unsigned around 128",
+         Wav({{"fmt ", Fmt(1, 1, 8000, 8)}, {"data", std::string("\x80\xff\x00\x81", 4)}}),
+         1,
+         {0, 32512, -32768, 256}},
+        {"extensible header",
+         Wav({{"fmt ", Extensible(1, 8000, 16, 1)}, {"data", pcm}}),
+         1,
          {0, 1000, -1000, 32767, -32768, 7}},
         {"odd-sized chunk before the format is skipped with its pad byte",
-         Wav({{"LIST", "abc"}, {"fmt ", Fmt(1, 1, 8000, 16)}, {"data", Pcm16({5, 6})}}), 1, {5, 6}},
+         Wav({{"LIST", "abc"}, {"fmt ", Fmt(1, 1, 8000, 16)}, {"data", Pcm16({5, 6})}}),
+         1,
+         {5, 6}},
         {"format after the data", Wav({{"data", Pcm16({5, 6})}, {"fmt ", Fmt(1, 1, 8000, 16)}}), 1, {5, 6}},
-        {"unknown data size from a streaming writer", Wav({{"fmt ", Fmt(1, 1, 8000, 16)}, {"data", Pcm16({5, 6}), 0xFFFFFFFFu}}),
-         1, {5, 6}},
+        {"unknown data size from a streaming writer",
+         Wav({{"fmt ", Fmt(1, 1, 8000, 16)}, {"data", Pcm16({5, 6}), 0xFFFFFFFFu}}),
+         1,
+         {5, 6}},
         {"odd trailing byte of a 16-bit stream is dropped",
-         Wav({{"fmt ", Fmt(1, 1, 8000, 16)}, {"data", Pcm16({5, 6}) + "x"}}), 1, {5, 6}},
+         Wav({{"fmt ", Fmt(1, 1, 8000, 16)}, {"data", Pcm16({5, 6}) + "x"}}),
+         1,
+         {5, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -76,7 +76,8 @@ TEST_F(AudioSourceTest, PlayRunsUntilTheClipHasPlayedThrough) {
     source->Play();
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_EQ(source->PlayingClip(), tone);
-    ASSERT_TRUE(FramesUntil(scene, [&] { return !source->IsPlaying(); }, 3.0));
+    ASSERT_TRUE(FramesUntil(
+        scene, [&] { return !source->IsPlaying(); }, 3.0));
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(took, 0.2);  // the mixer really played the quarter second
     EXPECT_EQ(source->PlayingClip(), nullptr);
@@ -104,7 +105,8 @@ TEST_F(AudioSourceTest, ALoopPlaysOnUntilStopped) {
     // Looping can be switched off while playing: the clip then ends.
     source->Play();
     source->Loop = false;
-    EXPECT_TRUE(FramesUntil(scene, [&] { return !source->IsPlaying(); }, 3.0));
+    EXPECT_TRUE(FramesUntil(
+        scene, [&] { return !source->IsPlaying(); }, 3.0));
 }
 
 TEST_F(AudioSourceTest, OneShotsOverlapOnTheirOwnVoices) {
@@ -122,7 +124,8 @@ TEST_F(AudioSourceTest, OneShotsOverlapOnTheirOwnVoices) {
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 
     // The short ones finish on their own; Stop ends the rest.
-    ASSERT_TRUE(FramesUntil(scene, [&] { return source->PlayingOneShots() <= 1; }, 3.0));
+    ASSERT_TRUE(FramesUntil(
+        scene, [&] { return source->PlayingOneShots() <= 1; }, 3.0));
     source->Stop();
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_EQ(source->PlayingOneShots(), 0);
@@ -133,7 +136,8 @@ TEST_F(AudioSourceTest, ASourceHoldsItsClipOnlyWhilePlayingIt) {
     source->PlayOneShot(tone);
     tone.reset();
     EXPECT_FALSE(watch.expired());  // still sounding: still held
-    ASSERT_TRUE(FramesUntil(scene, [&] { return watch.expired(); }, 3.0));
+    ASSERT_TRUE(FramesUntil(
+        scene, [&] { return watch.expired(); }, 3.0));
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
@@ -146,7 +150,8 @@ TEST_F(AudioSourceTest, PauseHoldsThePlaceAndUnPauseGoesOn) {
     FramesFor(scene, 0.4);  // longer than the clip
     source->UnPause();
     EXPECT_TRUE(source->IsPlaying());
-    EXPECT_TRUE(FramesUntil(scene, [&] { return !source->IsPlaying(); }, 3.0));
+    EXPECT_TRUE(FramesUntil(
+        scene, [&] { return !source->IsPlaying(); }, 3.0));
 }
 
 TEST_F(AudioSourceTest, PuttingAnotherClipOnThePlayerStopsTheOldOne) {
@@ -287,7 +292,8 @@ double RenderedLevel(int frames = 4096) {
     EXPECT_TRUE(AudioDevice::RenderLoopback(mix.data(), 1024));  // settle
     EXPECT_TRUE(AudioDevice::RenderLoopback(mix.data(), frames));
     double sum = 0.0;
-    for (int i = 0; i < frames; ++i) sum += static_cast<double>(mix[static_cast<size_t>(i * 2)]) * mix[static_cast<size_t>(i * 2)];
+    for (int i = 0; i < frames; ++i)
+        sum += static_cast<double>(mix[static_cast<size_t>(i * 2)]) * mix[static_cast<size_t>(i * 2)];
     return std::sqrt(sum / frames);
 }
 

@@ -18,7 +18,9 @@ namespace audiotest {
 
 namespace fs = std::filesystem;
 
-inline std::string Fixture(const std::string& name) { return std::string(TRW_FIXTURES_DIR) + "/audio/" + name; }
+inline std::string Fixture(const std::string& name) {
+    return std::string(TRW_FIXTURES_DIR) + "/audio/" + name;
+}
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,9 +36,8 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
 class TempAssets {
 public:
     TempAssets() : _previous(eng::Paths::DataFolder()) {
-        _dir = fs::temp_directory_path() /
-               ("trw-audio-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _dir = fs::temp_directory_path() / ("trw-audio-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(_dir);
         fs::create_directories(_dir);
         eng::Paths::SetDataFolder(_dir.string());
@@ -71,7 +72,8 @@ bool FramesUntil(eng::Scene& scene, Pred pred, double seconds) {
 
 // Runs frames for a stretch of real time.
 inline void FramesFor(eng::Scene& scene, double seconds) {
-    FramesUntil(scene, [] { return false; }, seconds);
+    FramesUntil(
+        scene, [] { return false; }, seconds);
 }
 
 }  // namespace audiotest

@@ -71,7 +71,8 @@ TEST(HttpClientTest, LargeAndBinaryBodiesArriveWhole) {
     LoopbackServer server;
     std::string body(200000, '\0');
     for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + 3);
-    auto request = HttpClient::Post(server.Url("/upload?x=1"), body, {{"Content-Type", "application/octet-stream"}}, 5.f);
+    auto request =
+        HttpClient::Post(server.Url("/upload?x=1"), body, {{"Content-Type", "application/octet-stream"}}, 5.f);
     ASSERT_TRUE(PollUntilDone(*request).done);
     EXPECT_TRUE(request->Succeeded()) << request->Error();
     const auto received = server.Received();
@@ -116,7 +117,7 @@ TEST(HttpClientTest, FailuresCompleteQuietlyWithStatusAndError) {
         EXPECT_TRUE(request->Done());  // stays done
     }
     EXPECT_EQ(serverError.Received().size(), 1u);  // the two refused headers never reached it
-    EXPECT_EQ(notFound.Received().size(), 1u);      // the TLS attempt is not a request
+    EXPECT_EQ(notFound.Received().size(), 1u);     // the TLS attempt is not a request
     EXPECT_EQ(HttpClient::InFlight(), 0);
 }
 

@@ -113,8 +113,9 @@ private:
             _received.push_back(request);
         }
         const std::string body = "ok";
-        const std::string answer = "HTTP/1.1 " + std::to_string(_status) + " Status\r\nContent-Length: " +
-                                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        const std::string answer = "HTTP/1.1 " + std::to_string(_status) +
+                                   " Status\r\nContent-Length: " + std::to_string(body.size()) +
+                                   "\r\nConnection: close\r\n\r\n" + body;
         ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
     }
 
@@ -128,7 +129,8 @@ private:
         while (lineEnd != std::string::npos) {
             const size_t start = lineEnd + 2;
             lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+            const std::string line =
+                head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
             const size_t colon = line.find(':');
             if (colon == std::string::npos) continue;
             std::string name = line.substr(0, colon);
