@@ -1,18 +1,88 @@
 #pragma once
-// AudioManager: six music tracks with next, previous, volume and mute; per-head voices in the UI's language;
-// slice and explosion sounds.
+// AudioManager: everything the game sounds. One looping music track out of six (chosen with next and previous,
+// remembered across launches), a spoken voice for each cut head in the player's language, the cut and explosion
+// sounds, a master volume (remembered) and a mute switch (not remembered).
+//
+// Three sources on its own object: music (looping), voices and effects (one-shots, so quick cuts overlap). A clip
+// whose asset is missing leaves its slot empty, with an error line for music and voices, and that sound stays
+// silent; everything else goes on.
+#include <array>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/Component.h"
+
+namespace eng {
+class AudioClip;
+class AudioSource;
+}  // namespace eng
 
 namespace trw {
 
 class AudioManager : public eng::Component {
 public:
+    static constexpr int TrackTotal = 6;
+    static constexpr std::array<const char*, TrackTotal> TrackNames = {"anthem", "battle1", "battle2",
+                                                                       "court",  "sky",     "triumph"};
+    static constexpr float DefaultVolume = 0.7f;
+    // Voices and effects play this much louder than the music, up to full volume.
+    static constexpr float VoiceBoost = 0.2f;
+
+    // ---- read-only properties ----
+    int TrackIndex() const { return _trackIndex; }
+    float Volume() const { return _volume; }
+    bool Muted() const { return _muted; }
+    // Tracks whose clip loaded, 0..6.
+    int TrackCount() const;
+    const char* CurrentTrackName() const;
+    bool IsBgmPlaying() const;
+    bool BgmClipAssigned() const;
+    float BgmVolume() const;
+    // The volume of the voice and effects players (the master volume plus the boost, clamped).
+    float VoiceVolume() const;
+
+    // ---- operations ----
+    // Makes sure the current track is on the music player and playing; never restarts a playing track.
     void TryStartBgm();
-    void PlaySlice();
+    void NextTrack();
+    void PrevTrack();
+    // Clamps to 0..1, stores it and applies it.
+    void SetVolume(float v);
+    // Mutes or unmutes the whole game through the global output volume.
+    void ToggleMute();
     void PlayVoice(const std::string& headId);
+    void PlaySlice();
     void PlayExplosion();
+
+    // The three players, for the diagnostics and tests (null before creation).
+    eng::AudioSource* BgmSource() const { return _bgm; }
+    eng::AudioSource* VoiceSource() const { return _voice; }
+    eng::AudioSource* SfxSource() const { return _sfx; }
+    // The voice clip stored under head id + "|zh" or "|en" (null when it did not load).
+    std::shared_ptr<eng::AudioClip> VoiceClip(const std::string& headId, std::string_view suffix) const;
+
+protected:
+    void Awake() override;
+
+private:
+    void StepTrack(int by);
+    void ApplyVolume();
+    // The clip of an asset path, or null with no engine error line when the file is absent.
+    static std::shared_ptr<eng::AudioClip> LoadClip(const std::string& path);
+
+    int _trackIndex = 0;
+    float _volume = DefaultVolume;
+    bool _muted = false;
+    eng::AudioSource* _bgm = nullptr;
+    eng::AudioSource* _voice = nullptr;
+    eng::AudioSource* _sfx = nullptr;
+    std::array<std::shared_ptr<eng::AudioClip>, TrackTotal> _tracks;
+    std::unordered_map<std::string, std::shared_ptr<eng::AudioClip>> _voices;
+    std::shared_ptr<eng::AudioClip> _sliceClip;
+    std::shared_ptr<eng::AudioClip> _explosionClip;
+    bool _bgmStarted = false;
 };
 
 }  // namespace trw

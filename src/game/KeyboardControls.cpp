@@ -1,5 +1,6 @@
 #include "game/KeyboardControls.h"
 
+#include "audio/AudioManager.h"
 #include "engine/input/Input.h"
 #include "game/GameManager.h"
 
@@ -14,6 +15,7 @@ void KeyboardControls::Update() {
         gm->StartGame();
     }
     if (eng::Input::GetKeyDown(eng::Key::Escape)) gm->PauseToggle();
+    if (eng::Input::GetKeyDown(eng::Key::M) && gm->Audio) gm->Audio->ToggleMute();
 }
 
 }  // namespace trw

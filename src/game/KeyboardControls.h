@@ -1,6 +1,6 @@
 #pragma once
 // KeyboardControls: the desktop keys. Enter starts a game from the title or game-over screen; Escape pauses and
-// resumes.
+// resumes; M mutes and unmutes the sound, in every state.
 #include "engine/core/Component.h"
 
 namespace trw {

@@ -1,18 +1,311 @@
+// UIManager: binding the widgets by name, the font, the buttons and sliders, the labels and the four screens.
 #include "ui/UIManager.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "audio/AudioManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/GameManager.h"
+#include "ui/Strings.h"
 
 namespace trw {
 
-// The screens and banners come with the scene's widgets; until then these change nothing on screen.
-void UIManager::ShowTitle() {}
-void UIManager::ShowGame() {}
-void UIManager::ShowPause() {}
-void UIManager::ShowGameOver(bool, bool) {}
-void UIManager::ApplyLanguage() {}
-void UIManager::ShowSlogan(const std::string&) {}
-void UIManager::ShowRuvoBanner(const std::string&) {}
-void UIManager::ShowCombo(int, int) {}
-void UIManager::ShowLifeRestore() {}
-void UIManager::ShowBombBanner() {}
-void UIManager::FlashMiss() {}
+namespace {
+
+// Replaces the first "{n}" of a text with a value.
+void Fill(std::string& text, std::string_view placeholder, std::string_view value) {
+    if (const size_t at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+
+template <class T>
+void FillField(eng::Ref<T>& field, T* found) {
+    if (!field && found) field = found;
+}
+
+}  // namespace
+
+GameManager* UIManager::Game() {
+    if (!_gm) _gm = GameManager::Instance();
+    return _gm.Get();
+}
+
+int UIManager::Lang() {
+    const GameManager* gm = Game();
+    return gm ? gm->Language : Strings::ZH;
+}
+
+void UIManager::Awake() {
+    _gm = GameManager::Instance();
+    FillByName();
+    _font = eng::Font::Load("Fonts/CJKFont");
+    if (!_font) eng::Log::Error("TRW CJK font not found in Resources/Fonts/CJKFont");
+    if (SloganText) _sloganFontSize = SloganText->FontSize;
+    ApplyFontToAll();
+    WireButtons();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Binding by name
+
+eng::Node* UIManager::FindObj(std::string_view name) const {
+    // A direct child of this object's root is found even while hidden; anything else only while active.
+    eng::Node* root = GetNode();
+    while (root && root->Parent()) root = root->Parent();
+    if (root)
+        for (eng::Node* child : root->Children())
+            if (!child->DestroyPending() && child->Name() == name) return child;
+    eng::Scene* scene = GetScene();
+    return scene ? scene->Find(name) : nullptr;
+}
+
+eng::Text* UIManager::FindText(std::string_view name) const {
+    eng::Node* n = FindObj(name);
+    return n ? n->GetComponent<eng::Text>() : nullptr;
+}
+
+void UIManager::FillByName() {
+    FillField(HUD, FindObj("HUD"));
+    FillField(TitlePanel, FindObj("TitlePanel"));
+    FillField(PausePanel, FindObj("PausePanel"));
+    FillField(GameOverPanel, FindObj("GameOverPanel"));
+    const std::pair<eng::Ref<eng::Text>*, const char*> texts[] = {
+        {&TitleText, "TitleText"},         {&MottoText, "MottoText"},         {&HowToText, "HowToText"},
+        {&TitleBestText, "TitleBestText"}, {&CreditText, "CreditText"},       {&ScoreText, "ScoreText"},
+        {&BestText, "BestText"},           {&LivesText, "LivesText"},         {&SloganText, "SloganText"},
+        {&ComboText, "ComboText"},         {&PausedText, "PausedText"},       {&GameOverText, "GameOverText"},
+        {&BombedText, "BombedText"},       {&FinalScoreText, "FinalScoreText"}, {&FinalBestText, "FinalBestText"},
+        {&SlicedText, "SlicedText"},       {&NewBestText, "NewBestText"},     {&TrackText, "TrackText"},
+        {&PTrackText, "PTrackText"},       {&PauseBtnLabel, "PauseBtnLabel"}, {&MuteBtnLabel, "MuteBtnLabel"},
+        {&StartBtnLabel, "StartBtnLabel"}, {&ResumeBtnLabel, "ResumeBtnLabel"},
+    };
+    for (const auto& [field, name] : texts)
+        if (!*field) *field = FindText(name);
+    const auto group = [this](const char* name) -> eng::CanvasGroup* {
+        eng::Node* n = FindObj(name);
+        return n ? n->GetComponent<eng::CanvasGroup>() : nullptr;
+    };
+    FillField(SloganGroup, group("SloganBanner"));
+    FillField(ComboGroup, group("ComboBanner"));
+    const auto slider = [this](const char* name) -> eng::Slider* {
+        eng::Node* n = FindObj(name);
+        return n ? n->GetComponent<eng::Slider>() : nullptr;
+    };
+    FillField(VolSlider, slider("VolSlider"));
+    FillField(PVolSlider, slider("PVolSlider"));
+}
+
+void UIManager::ApplyFontToAll() {
+    if (!_font) return;
+    // Texts under this object first, then every text of the scene; hidden ones too, so a panel shown later
+    // already has the font.
+    std::vector<eng::Text*> own;
+    struct Collect {
+        static void Walk(eng::Node* n, std::vector<eng::Text*>& out) {
+            n->GetComponents(out);
+            for (eng::Node* child : n->Children()) Walk(child, out);
+        }
+    };
+    if (GetNode()) Collect::Walk(GetNode(), own);
+    for (eng::Text* t : own) t->Font = _font;
+    if (eng::Scene* scene = GetScene())
+        for (eng::Text* t : scene->FindAll<eng::Text>(true)) t->Font = _font;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Buttons and sliders
+
+void UIManager::Wire(std::string_view name, std::function<void()> act) {
+    eng::Node* n = FindObj(name);
+    if (!n) {
+        eng::Log::Error("TRW button missing: " + std::string(name));
+        return;
+    }
+    auto* button = n->GetComponent<eng::Button>();
+    if (!button) {
+        eng::Log::Error("TRW no Button on: " + std::string(name));
+        return;
+    }
+    button->OnClick.AddListener(std::move(act));
+}
+
+void UIManager::WireButtons() {
+    // Each action reaches the controller (or its audio manager) as it is at the time of the click.
+    const auto game = [](auto&& f) {
+        return [f]() {
+            if (GameManager* gm = GameManager::Instance()) f(*gm);
+        };
+    };
+    const auto audio = [](auto&& f) {
+        return [f]() {
+            GameManager* gm = GameManager::Instance();
+            if (gm && gm->Audio) f(*gm->Audio);
+        };
+    };
+    Wire("StartBtn", game([](GameManager& gm) { gm.StartGame(); }));
+    Wire("OverRestartBtn", game([](GameManager& gm) { gm.StartGame(); }));
+    Wire("ResumeBtn", game([](GameManager& gm) { gm.ResumeGame(); }));
+    Wire("PauseBtn", game([](GameManager& gm) { gm.PauseToggle(); }));
+    Wire("MuteBtn", audio([](AudioManager& a) { a.ToggleMute(); }));
+    Wire("OverTitleBtn", game([](GameManager& gm) { gm.QuitToTitle(); }));
+    Wire("PauseRestartBtn", game([](GameManager& gm) {
+             eng::Time::SetTimeScale(1.f);
+             gm.StartGame();
+         }));
+    Wire("PauseTitleBtn", game([](GameManager& gm) { gm.QuitToTitle(); }));
+    Wire("LangZhBtn", game([](GameManager& gm) { gm.SetLanguage(Strings::ZH); }));
+    Wire("LangHantBtn", game([](GameManager& gm) { gm.SetLanguage(Strings::HANT); }));
+    Wire("LangEnBtn", game([](GameManager& gm) { gm.SetLanguage(Strings::EN); }));
+    Wire("PLangZhBtn", game([](GameManager& gm) { gm.SetLanguage(Strings::ZH); }));
+    Wire("PLangHantBtn", game([](GameManager& gm) { gm.SetLanguage(Strings::HANT); }));
+    Wire("PLangEnBtn", game([](GameManager& gm) { gm.SetLanguage(Strings::EN); }));
+    Wire("BgmPrevBtn", audio([](AudioManager& a) { a.PrevTrack(); }));
+    Wire("BgmNextBtn", audio([](AudioManager& a) { a.NextTrack(); }));
+    Wire("PBgmPrevBtn", audio([](AudioManager& a) { a.PrevTrack(); }));
+    Wire("PBgmNextBtn", audio([](AudioManager& a) { a.NextTrack(); }));
+
+    // The sliders are the fields (from the scene or found by name), each mirroring the other.
+    if (VolSlider) {
+        eng::Ref<UIManager> self(this);
+        VolSlider->OnValueChanged.AddListener([self](float v) {
+            if (UIManager* ui = self.Get()) ui->OnVolumeChanged(v, ui->PVolSlider.Get());
+        });
+    }
+    if (PVolSlider) {
+        eng::Ref<UIManager> self(this);
+        PVolSlider->OnValueChanged.AddListener([self](float v) {
+            if (UIManager* ui = self.Get()) ui->OnVolumeChanged(v, ui->VolSlider.Get());
+        });
+    }
+}
+
+void UIManager::OnVolumeChanged(float v, eng::Slider* other) {
+    if (_syncingSlider) return;  // the echo of the mirroring below
+    GameManager* gm = Game();
+    if (!gm) return;
+    if (gm->Audio) gm->Audio->SetVolume(v);
+    if (other) {
+        _syncingSlider = true;
+        other->SetValue(v);
+        _syncingSlider = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Labels
+
+void UIManager::SetText(eng::Text* t, std::string_view key) {
+    if (t) t->SetText(Strings::Get(Lang(), key));
+}
+
+void UIManager::SetButtonLabel(std::string_view objName, std::string_view key) {
+    if (eng::Text* t = FindText(objName)) t->SetText(Strings::Get(Lang(), key));
+}
+
+void UIManager::RefreshButtonLabels(int /*lang*/) {
+    SetButtonLabel("RestartBtnLabel", "restart");
+    SetButtonLabel("OverRestartBtnLabel", "restart");
+    SetButtonLabel("ToTitleBtnLabel", "totitle");
+    SetButtonLabel("OverTitleBtnLabel", "totitle");
+    SetButtonLabel("PauseRestartBtnLabel", "restart");
+    SetButtonLabel("PauseTitleBtnLabel", "totitle");
+}
+
+void UIManager::RefreshSoundLabel() {
+    GameManager* gm = Game();
+    if (!gm || !gm->Audio || !MuteBtnLabel) return;
+    MuteBtnLabel->SetText(Strings::Get(gm->Language, gm->Audio->Muted() ? "soundoff" : "soundon"));
+}
+
+void UIManager::RefreshTrackLabel() {
+    GameManager* gm = Game();
+    if (!gm || !gm->Audio) return;
+    std::string s = Strings::Get(gm->Language, "trackfmt");
+    Fill(s, "{0}", std::to_string(gm->Audio->TrackIndex() + 1));
+    Fill(s, "{1}", gm->Audio->CurrentTrackName());
+    const std::string label = Strings::Get(gm->Language, "track") + ": " + s;
+    if (TrackText) TrackText->SetText(label);
+    if (PTrackText) PTrackText->SetText(label);
+}
+
+void UIManager::ApplyLanguage() {
+    Game();
+    SetText(TitleText.Get(), "title");
+    SetText(MottoText.Get(), "motto");
+    SetText(HowToText.Get(), "howto");
+    SetText(CreditText.Get(), "credit");
+    SetText(PausedText.Get(), "paused");
+    SetText(GameOverText.Get(), "gameover");
+    SetText(BombedText.Get(), "bombed");
+    SetText(NewBestText.Get(), "newbest");
+    SetText(StartBtnLabel.Get(), "start");
+    SetText(ResumeBtnLabel.Get(), "resume");
+    SetText(PauseBtnLabel.Get(), "pause");
+    RefreshSoundLabel();
+    RefreshTrackLabel();
+    RefreshButtonLabels(Lang());
+    GameManager* gm = Game();
+    for (eng::Slider* s : {VolSlider.Get(), PVolSlider.Get()}) {
+        if (!s || !gm || !gm->Audio) continue;
+        _syncingSlider = true;
+        s->SetValue(gm->Audio->Volume());
+        _syncingSlider = false;
+    }
+    ApplyFontToAll();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Screens
+
+void UIManager::SetActive(eng::Node* go, bool on) {
+    if (go) go->SetActive(on);
+}
+
+void UIManager::ShowTitle() {
+    SetActive(HUD.Get(), false);
+    SetActive(TitlePanel.Get(), true);
+    SetActive(PausePanel.Get(), false);
+    SetActive(GameOverPanel.Get(), false);
+    ApplyLanguage();
+}
+
+void UIManager::ShowGame() {
+    SetActive(HUD.Get(), true);
+    SetActive(TitlePanel.Get(), false);
+    SetActive(PausePanel.Get(), false);
+    SetActive(GameOverPanel.Get(), false);
+}
+
+void UIManager::ShowPause() {
+    SetActive(HUD.Get(), true);
+    SetActive(PausePanel.Get(), true);
+    ApplyLanguage();
+}
+
+void UIManager::ShowGameOver(bool byBomb, bool newBest) {
+    SetActive(HUD.Get(), true);
+    SetActive(TitlePanel.Get(), false);
+    SetActive(PausePanel.Get(), false);
+    SetActive(GameOverPanel.Get(), true);
+    const int lang = Lang();
+    const GameManager* gm = Game();
+    if (BombedText) SetActive(BombedText->GetNode(), byBomb);
+    if (gm) {
+        if (FinalScoreText) FinalScoreText->SetText(Strings::Get(lang, "score") + ": " + std::to_string(gm->Score()));
+        if (FinalBestText) FinalBestText->SetText(Strings::Get(lang, "best") + ": " + std::to_string(gm->Best()));
+        if (SlicedText) SlicedText->SetText(Strings::Get(lang, "sliced") + ": " + std::to_string(gm->SlicedCount()));
+    }
+    if (NewBestText) SetActive(NewBestText->GetNode(), newBest);
+    ApplyLanguage();
+}
 
 }  // namespace trw

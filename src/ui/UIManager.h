@@ -1,27 +1,133 @@
 #pragma once
-// UIManager: binds the scene's widgets by name, switches the four screens, refreshes the HUD and shows the
-// banners and the miss flash.
+// UIManager: the one owner of the game's screen widgets. The scene supplies them (panels, texts, buttons, two
+// sliders, two banner groups); at creation UIManager finds by object name whatever the scene did not hand it,
+// gives every text the game font, wires the buttons and sliders to the game and the audio, and from then on
+// writes every label in the current language and switches between the title, play, pause and game-over screens.
+// It also rewrites the HUD every frame and shows the banners and the miss flash (UIManagerBanners.cpp).
+//
+// Every widget may be missing: each use checks first, and the game goes on with less. Banner and flash timing runs
+// on real time, so banners finish while the game is paused.
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include <glm/vec4.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace eng {
+class CanvasGroup;
+class Font;
+class Node;
+class Slider;
+class Text;
+}  // namespace eng
 
 namespace trw {
 
+class GameManager;
+
 class UIManager : public eng::Component {
 public:
-    // Screens.
+    // ---- widgets the scene sets (or found by name at creation) ----
+    eng::Ref<eng::Node> HUD;
+    eng::Ref<eng::Node> TitlePanel;
+    eng::Ref<eng::Node> PausePanel;
+    eng::Ref<eng::Node> GameOverPanel;
+    eng::Ref<eng::Text> TitleText, MottoText, HowToText, TitleBestText, CreditText;
+    eng::Ref<eng::Text> ScoreText, BestText, LivesText;
+    eng::Ref<eng::Text> SloganText, ComboText;
+    eng::Ref<eng::CanvasGroup> SloganGroup, ComboGroup;
+    eng::Ref<eng::Text> PausedText;
+    eng::Ref<eng::Text> GameOverText, BombedText, FinalScoreText, FinalBestText, SlicedText, NewBestText;
+    eng::Ref<eng::Text> TrackText, PTrackText;
+    eng::Ref<eng::Text> PauseBtnLabel, MuteBtnLabel, StartBtnLabel, ResumeBtnLabel;
+    eng::Ref<eng::Slider> VolSlider, PVolSlider;
+
+    // While set, banners neither count down nor fade (the self-check freezes them to look at them).
+    bool HoldBanners = false;
+
+    // Colours of the banners and the miss flash.
+    static constexpr glm::vec4 SloganColor{1.f, 0.85f, 0.35f, 1.f};
+    static constexpr glm::vec4 RuvoColor{1.f, 0.95f, 0.6f, 1.f};
+    static constexpr glm::vec4 MissColor{1.f, 0.f, 0.f, 1.f};
+    static constexpr float SloganHold = 1.5f, RuvoHold = 2.2f, ComboHold = 1.1f;
+    static constexpr float FadeRate = 2.5f, RuvoFadeRate = 2.f;
+    static constexpr int RuvoExtraFontSize = 18;
+    static constexpr float RuvoScale = 1.22f;
+    static constexpr float MissFlashSeconds = 0.45f;
+
+    // ---- read-only properties ----
+    // The game font, or null when its asset is missing.
+    const std::shared_ptr<eng::Font>& LoadedFont() const { return _font; }
+    // The special head's banner has been shown (never cleared).
+    bool RuvoBannerShown() const { return _ruvoBannerShown; }
+    // The slogan text's normal font size.
+    int SloganFontSize() const { return _sloganFontSize; }
+
+    // ---- screens ----
     void ShowTitle();
     void ShowGame();
     void ShowPause();
     void ShowGameOver(bool byBomb, bool newBest);
+    // Writes every static label in the current language.
     void ApplyLanguage();
-    // Banners and feedback.
+    // The mute button's caption from the audio manager's Muted.
+    void RefreshSoundLabel();
+    // The two music-track labels from the audio manager's track.
+    void RefreshTrackLabel();
+    // One line describing the HUD, for the diagnostics.
+    std::string HudDebugInfo() const;
+
+    // ---- banners and feedback ----
     void ShowSlogan(const std::string& text);
     void ShowRuvoBanner(const std::string& text);
     void ShowCombo(int count, int bonus);
     void ShowLifeRestore();
     void ShowBombBanner();
     void FlashMiss();
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    GameManager* Game();
+    int Lang();
+    void FillByName();
+    eng::Node* FindObj(std::string_view name) const;
+    eng::Text* FindText(std::string_view name) const;
+    void ApplyFontToAll();
+    static std::string RectInfo(const eng::Text* t);
+    void WireButtons();
+    void Wire(std::string_view name, std::function<void()> act);
+    void OnVolumeChanged(float v, eng::Slider* other);
+    void RefreshButtonLabels(int lang);
+    void SetButtonLabel(std::string_view objName, std::string_view key);
+    void SetText(eng::Text* t, std::string_view key);
+    static void SetActive(eng::Node* go, bool on);
+
+    void RefreshHud();
+    void ResetBannerStyle();
+    eng::Routine FadeBanner(eng::Ref<eng::CanvasGroup> g, float hold);
+    eng::Routine FadeRuvoBanner(eng::Ref<eng::CanvasGroup> g, float hold);
+    eng::Routine FlashMissCo();
+    // "label: value" into a reused buffer, so the HUD allocates nothing once warm.
+    const std::string& Line(const std::string& label, int value);
+
+    std::shared_ptr<eng::Font> _font;
+    eng::RoutineHandle _sloganCo, _comboCo, _missCo;
+    bool _syncingSlider = false;
+    eng::Ref<GameManager> _gm;
+    int _sloganFontSize = 30;
+    bool _ruvoBannerShown = false;
+    // The lives line's colour from before the first of overlapping miss flashes, while one has not restored it.
+    glm::vec4 _missRestoreColor{1.f};
+    bool _missRestorePending = false;
+    std::string _line;
 };
 
 }  // namespace trw
