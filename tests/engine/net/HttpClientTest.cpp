@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include <chrono>
 #include <memory>
 #include <set>
@@ -155,4 +162,45 @@ TEST(HttpClientTest, ADroppedHandleStillSendsAndSeveralRequestsRunTogether) {
     std::multiset<std::string> bodies;
     for (const auto& r : server.Received()) bodies.insert(r.path + "=" + r.body);
     EXPECT_EQ(bodies, (std::multiset<std::string>{"/first=1", "/second=2", "/third=3"}));
+}
+
+// A TLS server whose certificate no authority signed: the client must refuse it rather than send the record.
+// The server is the openssl tool's own test server (ca-certificates brings the tool along).
+TEST(HttpClientTest, AnUntrustedCertificateIsRefused) {
+    namespace fs = std::filesystem;
+    if (std::system("openssl version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl tool";
+    const fs::path dir = fs::temp_directory_path() / ("trw-tls-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
+    const std::string make =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const int port = LoopbackServer::DeadPort();
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        const std::string accept = "127.0.0.1:" + std::to_string(port);
+        ::execlp("openssl", "openssl", "s_server", "-quiet", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key",
+                 key.c_str(), "-www", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Wait until it listens: a plain-HTTP attempt then fails at once instead of being refused.
+    std::shared_ptr<HttpRequest> probe;
+    for (int i = 0; i < 100; ++i) {
+        probe = HttpClient::Post("http://127.0.0.1:" + std::to_string(port) + "/", "", {}, 1.f);
+        PollUntilDone(*probe);
+        if (probe->Error().find("onnect") == std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    auto request =
+        HttpClient::Post("https://127.0.0.1:" + std::to_string(port) + "/api/game-stats", Record, JsonHeader, 5.f);
+    const PollResult polled = PollUntilDone(*request);
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    fs::remove_all(dir);
+    ASSERT_TRUE(polled.done);
+    EXPECT_EQ(request->Status(), 0);
+    EXPECT_NE(request->Error().find("certificate"), std::string::npos) << request->Error();
 }
