@@ -55,7 +55,9 @@ def strip_pictographs(s):
 
 def speak(text, lang, variant, pitch, speed, work):
     wav = os.path.join(work, "say.wav")
-    voice = ("cmn" if lang == "zh" else "en-us") + "+" + variant
+    # Mandarin with Latin letters read as pinyin: the plain "cmn" voice reads the pinyin of its own dictionary as
+    # English words ("ben three" for 本)
+    voice = ("cmn-latn-pinyin" if lang == "zh" else "en-us") + "+" + variant
     subprocess.run(["espeak-ng", "-v", voice, "-p", str(pitch), "-s", str(speed), "-w", wav, text], check=True)
     audio, rate = read_wav(wav)
     return trim(audio, rate), rate
