@@ -14,8 +14,9 @@
 namespace eng {
 namespace {
 ComponentRegistry<Camera>& Registry() {
-    static ComponentRegistry<Camera> registry;
-    return registry;
+    // Never freed: components may outlive static destruction (a scene kept in a static).
+    static auto* registry = new ComponentRegistry<Camera>();
+    return *registry;
 }
 }  // namespace
 

@@ -8,8 +8,9 @@
 namespace eng {
 namespace {
 ComponentRegistry<Light>& Registry() {
-    static ComponentRegistry<Light> registry;
-    return registry;
+    // Never freed: components may outlive static destruction (a scene kept in a static).
+    static auto* registry = new ComponentRegistry<Light>();
+    return *registry;
 }
 }  // namespace
 

@@ -5,8 +5,9 @@
 namespace eng {
 namespace {
 ComponentRegistry<Renderable>& Registry() {
-    static ComponentRegistry<Renderable> registry;
-    return registry;
+    // Never freed: components may outlive static destruction (a scene kept in a static).
+    static auto* registry = new ComponentRegistry<Renderable>();
+    return *registry;
 }
 }  // namespace
 

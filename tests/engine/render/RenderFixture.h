@@ -82,6 +82,7 @@ protected:
         return At(p.x, p.y);
     }
 
+public:
     // A square of side `side` in the plane z = 0, corners clockwise on screen (front-facing), uv 0..1 (times uvScale
     // plus uvOffset).
     static std::shared_ptr<eng::Mesh> Quad(float side = 1.f, glm::vec2 uvScale = {1.f, 1.f}, glm::vec2 uvOffset = {0.f, 0.f},
@@ -145,6 +146,7 @@ protected:
         return m;
     }
 
+protected:
     eng::MeshRenderer* AddMesh(const std::string& name, std::shared_ptr<eng::Mesh> mesh,
                                std::shared_ptr<eng::Material> material, glm::vec3 position = {0.f, 0.f, 0.f}) {
         eng::Node* n = scene->CreateNode(name);

@@ -268,3 +268,29 @@ TEST_F(RenderPassTest, TwoRenderersEachDrawThroughTheirOwnCamera) {
     Draw();
     EXPECT_EQ(pixels, first);
 }
+
+TEST_F(RenderPassTest, WrappedPortraitReadsUnmirroredWhicheverFacesAreCulled) {
+    // A portrait whose left half is red and right half blue, wrapped for a sphere whose u runs from 0.5 (facing the
+    // viewer) to 1.5, with mirrored outer quarters: the near side seen from outside and the far side seen from
+    // inside both show red on the left.
+    const int w = 4;
+    const Color32 portrait[w] = {Red, Red, Blue, Blue};
+    auto tex = std::make_shared<Texture>(2 * w, 1, true);
+    tex->Filter = TextureFilter::Point;
+    const int q = w / 2;
+    for (int x = 0; x < 2 * w; ++x) {
+        const int s = x < q ? q - 1 - x : (x < w + q ? x - q : 2 * w + q - 1 - x);
+        tex->SetPixel(x, 0, portrait[std::clamp(s, 0, w - 1)]);
+    }
+    tex->Apply();
+    auto mat = Unlit(glm::vec4(1.f));
+    mat->MainTexture = tex;
+    AddMesh("head", Sphere(0.9f), mat);
+    for (CullMode cull : {CullMode::Off, CullMode::Back, CullMode::Front}) {
+        SCOPED_TRACE(int(cull));
+        mat->Cull = cull;
+        Draw();
+        EXPECT_TRUE(Near(AtWorld(-0.4f, 0.1f), Red));
+        EXPECT_TRUE(Near(AtWorld(0.4f, 0.1f), Blue));
+    }
+}
