@@ -32,9 +32,9 @@ protected:
     void Save(eng::RenderTarget& rt, const char* name) {
         eng::Screenshot::WritePng(ShotPath(name), rt.Width(), rt.Height(), rt.ReadPixels());
     }
-    // Where screenshots of this test go (the build folder when run by CTest).
+    // Screenshots go to the build's tests/shots folder, for a person to look at.
     static std::string ShotPath(const char* name) {
-        return (std::filesystem::current_path() / (std::string("look-") + name + ".png")).string();
+        return (std::filesystem::path(TRW_TEST_SHOTS_DIR) / (std::string("look-") + name + ".png")).string();
     }
 };
 }  // namespace
