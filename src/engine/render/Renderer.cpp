@@ -356,8 +356,12 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     // Collect.
     collecting = Clock::now();
     _list.Begin(camera);
-    for (Renderable* r : Renderable::All())
+    // By index: a Submit that makes another renderable must not invalidate the walk.
+    const auto& renderables = Renderable::All();
+    for (size_t i = 0; i < renderables.size(); ++i) {
+        Renderable* r = renderables[i];
         if (r->GetNode() && r->GetScene() == &scene && !r->DestroyPending() && r->IsActiveAndEnabled()) r->Submit(_list);
+    }
 
     g.lightCount = 0;
     for (Light* l : Light::All()) {

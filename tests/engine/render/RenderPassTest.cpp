@@ -1,5 +1,6 @@
 // What a person would see of small known scenes: orientation, sampling, lighting, blending, order, depth, culling.
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/render/ParticleSystem.h"
 #include "RenderFixture.h"
 
@@ -293,4 +294,20 @@ TEST_F(RenderPassTest, WrappedPortraitReadsUnmirroredWhicheverFacesAreCulled) {
         EXPECT_TRUE(Near(AtWorld(-0.4f, 0.1f), Red));
         EXPECT_TRUE(Near(AtWorld(0.4f, 0.1f), Blue));
     }
+}
+
+TEST_F(RenderPassTest, SceneWithoutCameraClearsToBlack) {
+    AddSprite("s", Solid(White), 1.f, {0.f, 0.f, 0.f}, 0);
+    scene->Destroy(camera->GetNode());
+    scene->StepFrames(1);
+    ASSERT_TRUE(target->BindForDrawing());
+    glClearColor(1.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Screen::SetSize(Size, Size, Size, Size);
+    renderer.Render(*scene);  // into the window: nothing to see through, so it is cleared
+    EXPECT_EQ(renderer.Stats().DrawCalls, 0);
+    const auto p = testsupport::GlTestContext::Get(Size, Size)->Pixel(1, 1);
+    EXPECT_EQ(p.r, 0);
+    Screen::SetSize(540, 960, 540, 960);
 }
