@@ -4,8 +4,10 @@ A piece is a list of notes (start beat, length in beats, channel, MIDI pitch, ve
 channels. Melodies are written as text ("E5:1.5 D5:.5 r:1"), accompaniments as patterns over a chord progression,
 one chord symbol per bar ("Am", "F", "G7", "Bbmaj7", "D/F#").
 """
+import random
 import re
 import struct
+import zlib
 
 NOTE_INDEX = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 QUALITY = {
@@ -43,6 +45,8 @@ class Piece:
         self.chords = progression.split()
         self.notes = []
         self.programs = {}  # channel -> (program, volume, pan, reverb)
+        # a little life in the dynamics, the same on every run
+        self._rng = random.Random(zlib.crc32(name.encode()))
 
     @property
     def bars(self):
@@ -56,6 +60,7 @@ class Piece:
         self.programs[ch] = (program, volume, pan, reverb)
 
     def note(self, start, length, ch, p, vel):
+        vel = vel + self._rng.randint(-5, 5)
         self.notes.append((start, length, ch, p, max(1, min(127, int(vel)))))
 
     # -- writing parts
@@ -76,6 +81,8 @@ class Piece:
                 v = vel + (8 if accent and abs(t % self.beats) < 1e-6 else 0)
                 self.note(t, dur * legato, ch, pitch(name) + transpose, v)
             t += dur
+        if t > self.length_beats + 1e-6:
+            raise ValueError(f"{self.name}: a tune runs past the end of the piece")
         return t
 
     def chord_tones(self, bar, low, count=None):
