@@ -161,6 +161,7 @@ const std::shared_ptr<Material>& Material::DefaultLit() {
     static const std::shared_ptr<Material> m = [] {
         auto s = std::make_shared<Material>(eng::Shader::Find(eng::Shader::StandardName));
         s->Name = "Default-Material";
+        s->Cull = CullMode::Off;  // shows a closed mesh whichever way its triangles wind
         return s;
     }();
     return m;

@@ -46,10 +46,14 @@ public:
 
     // A material template asset by path: "Materials/TRW_Standard" is <data folder>/Materials/TRW_Standard.json.
     // Missing file: null, silently. A file that does not parse, holds a bad value or names an unknown shader:
-    // null and an error log line naming the path.
+    // null and an error log line naming the path. The file is one JSON object: "shader" (a name, required) and
+    // any of "name", "color" [r, g, b(, a)], "smoothness", "metallic", "emissionColor", "emission" (bool),
+    // "srcBlend" / "dstBlend" (BlendFactor names: "One", "OneMinusSrcAlpha" ...), "zWrite", "alphaTest",
+    // "alphaCutoff", "alphaBlend", "alphaPremultiply", "renderQueue" (integer), "cull" ("Off", "Front", "Back"),
+    // "mainTexture" (a picture path); missing keys keep the defaults below.
     static std::shared_ptr<Material> Load(std::string_view path);
     // Shared defaults the renderer uses: sprites (Sprites/Default, alpha blended, queue 3000, no depth write, no
-    // culling) and meshes without a material (Standard, white).
+    // culling) and meshes without a material (Standard, white, no culling).
     static const std::shared_ptr<Material>& DefaultSprite();
     static const std::shared_ptr<Material>& DefaultLit();
 
