@@ -13,9 +13,9 @@ struct Color32 {
     bool operator==(const Color32&) const = default;
 
     glm::vec4 ToVec4() const { return glm::vec4(r, g, b, a) / 255.f; }
-    // Each channel clamped to 0..1 and rounded to the nearest step.
+    // Each channel clamped to 0..1 (NaN reads as 0) and rounded to the nearest step.
     static Color32 FromVec4(const glm::vec4& c) {
-        auto q = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+        auto q = [](float v) { return v > 0.f ? static_cast<uint8_t>(std::min(v, 1.f) * 255.f + 0.5f) : uint8_t{0}; };
         return {q(c.r), q(c.g), q(c.b), q(c.a)};
     }
 };

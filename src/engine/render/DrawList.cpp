@@ -1,6 +1,7 @@
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/geometric.hpp>
 
@@ -30,7 +31,10 @@ glm::mat4 DrawList::WorldMatrixOf(const Node& node) {
     return _cachedParentWorld * node.LocalMatrix();
 }
 
-float DrawList::DepthOf(const glm::vec3& world) const { return glm::dot(world - _cameraPos, _cameraForward); }
+float DrawList::DepthOf(const glm::vec3& world) const {
+    const float d = glm::dot(world - _cameraPos, _cameraForward);
+    return std::isfinite(d) ? d : 0.f;  // a broken position must not upset the sort
+}
 
 QuadVertex* DrawList::AddQuads(const Material* material, const Texture* texture, int quadCount, int sortingOrder,
                                const glm::vec3& depthPoint) {

@@ -66,7 +66,9 @@ void ParticleSystem::Emit(int count) { Emit(EmitParams{}, count); }
 
 void ParticleSystem::Emit(const EmitParams& params, int count) {
     if (MaxParticles < 0) return;
-    if (_particles.capacity() < static_cast<size_t>(MaxParticles)) _particles.reserve(static_cast<size_t>(MaxParticles));
+    // Room for the whole pool at once, so bursts during play never allocate (within reason for a bad setting).
+    const size_t pool = static_cast<size_t>(std::min(MaxParticles, 1 << 16));
+    if (_particles.capacity() < pool) _particles.reserve(pool);
     for (int i = 0; i < count && static_cast<int>(_particles.size()) < MaxParticles; ++i) EmitOne(&params);
 }
 

@@ -1,4 +1,6 @@
 // What a person would see of small known scenes: orientation, sampling, lighting, blending, order, depth, culling.
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/render/ParticleSystem.h"
@@ -229,6 +231,10 @@ TEST_F(RenderPassTest, InactiveDisabledAndBrokenRenderersDrawNothing) {
     auto bad = Quad(2.f);
     bad->SetTriangles({0, 1, 9});
     AddMesh("bad", bad, Unlit({0.f, 1.f, 0.f, 1.f}));
+    // A position gone bad (a division by zero somewhere) among many sprites must not upset the ordering.
+    const float nan = std::nanf("");
+    for (int i = 0; i < 40; ++i)
+        AddSprite(Numbered('n', i), Solid(White), 64.f, {i % 3 ? 2.f : nan, 2.f, i % 2 ? nan : 1.f}, i % 4);
     LogCapture log;
     Draw();
     Draw();
