@@ -3,10 +3,12 @@
 //
 // stb_truetype rasterises any outline (quadratic TrueType and cubic OpenType/CFF curves alike); its own distance
 // field code only understands quadratic curves, so the CFF outlines of CJK fonts come out broken. Instead the
-// glyph is rasterised `factor` times finer than the atlas, split into inside and outside at half coverage, and
-// the exact Euclidean distance transform (Felzenszwalb and Huttenlocher's lower envelope of parabolas, linear in
-// the pixel count) gives every fine pixel its distance to the other side. Each atlas texel takes the mean signed
-// distance of the factor x factor fine pixels it covers, measured in atlas texels:
+// glyph is rasterised `factor` times finer than the atlas and split into inside and outside at half coverage; the
+// exact Euclidean distance transform (Felzenszwalb and Huttenlocher's lower envelope of parabolas, linear in the
+// pixel count) gives every fine pixel its distance to the outline's inner row of pixels, and pixels the outline
+// crosses take their distance from their antialiased coverage instead, which places the outline to a fraction of a
+// fine pixel. Each atlas texel takes the mean signed distance of the factor x factor fine pixels it covers, in
+// atlas texels:
 //     value = OnEdge + distance * (OnEdge / spread), clamped to 0..255 (inside high, 128 on the outline).
 #include <cstdint>
 #include <vector>
@@ -24,8 +26,8 @@ private:
     void Transform(std::vector<float>& grid, int width, int height);
     void Transform1D(const float* f, int n, float* d);
 
-    std::vector<float> _outside, _inside;  // squared distances on the fine grid
-    std::vector<float> _f, _d, _z;
+    std::vector<float> _grid;  // squared distances on the fine grid
+    std::vector<float> _f, _d, _z, _h, _halfInverse;
     std::vector<int> _v;
 };
 

@@ -46,7 +46,7 @@ public:
     static constexpr int BakeEm = 48;
     static constexpr int Padding = 6;
     static constexpr uint8_t OnEdge = 128;
-    static constexpr int Fine = 4;  // glyphs are rasterised this many times finer before the distance transform
+    static constexpr int Fine = 2;  // glyphs are rasterised this many times finer before the distance transform
 
     ~Font();
     Font(const Font&) = delete;
