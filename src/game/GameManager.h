@@ -16,6 +16,10 @@
 
 namespace eng {
 class Material;
+// the backdrop's background lines
+class Canvas;
+class Font;
+class Text;
 }
 
 namespace trw {
@@ -129,6 +133,24 @@ public:
     void UpdateBackgroundLines();
     void ResizeBackground();
     void UpdateBackgroundLinePositions();
+    void BuildMistLayers();
+    // One background line under parent (see scene/BackgroundLines).
+    eng::Text* MakeBgLine(eng::Node* parent, const std::string& name);
+    static float Hash01(int x, int y);
+    static glm::vec4 BlendOver(glm::vec4 dst, glm::vec4 src, float a);
+    bool RichBackgroundBuilt() const { return _richBackgroundBuilt; }
+    int32_t BackgroundTexturePixels() const { return _backgroundTexturePixels; }
+    int32_t MistLayerCount() const { return static_cast<int32_t>(_mistLayers.size()); }
+    bool BackgroundLinesBuilt() const;
+    std::string BackgroundLine1Text() const;
+    std::string BackgroundLine2Text() const;
+    int32_t BackgroundLineSortingOrder() const;
+    // The backdrop's scene object and the mist layers (null when gone), for tests and the diagnostics.
+    eng::Node* BackgroundNode() const;
+    eng::Node* MistLayer(int i) const;
+    eng::Canvas* BackgroundLinesCanvas() const;
+    // 0: the upper line, 1: the lower one.
+    eng::Text* BackgroundLine(int i) const;
     // (end of backdrop)
 
 protected:
@@ -176,6 +198,17 @@ private:
     // (end of head assets state)
 
     // ---- state of the backdrop and background lines (GameManagerBackdrop.cpp) ----
+    eng::Ref<eng::Node> _bgTransform;
+    bool _richBackgroundBuilt = false;
+    int32_t _backgroundTexturePixels = 0;
+    std::vector<eng::Ref<eng::Node>> _mistLayers;
+    std::vector<float> _mistSpeeds;
+    eng::Ref<eng::Text> _bgText1;
+    eng::Ref<eng::Text> _bgText2;
+    eng::Ref<eng::Canvas> _bgCanvas;
+    std::shared_ptr<eng::Font> _bgFont;
+    eng::Ref<eng::Node> _bgMoon;  // the round moon over the stretched sky's
+    void PlaceMoon();
     // (end of backdrop state)
 };
 
