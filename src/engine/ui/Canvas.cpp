@@ -62,6 +62,8 @@ void Canvas::InDrawingOrder(const Scene* scene, CanvasRenderMode mode, std::vect
     }
 }
 
+Canvas::~Canvas() { OnDisable(); }
+
 void Canvas::OnEnable() {
     if (std::find(_active.begin(), _active.end(), this) == _active.end()) _active.push_back(this);
 }

@@ -39,6 +39,7 @@ enum class CanvasScaleMode { Expand, MatchWidthOrHeight };
 class Canvas : public UiComponent {
 public:
     UiKind Kind() const override { return UiKind::Canvas; }
+    ~Canvas() override;
 
     static constexpr float DefaultReferenceWidth = 1080.f;
     static constexpr float DefaultReferenceHeight = 1920.f;

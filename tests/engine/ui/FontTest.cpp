@@ -130,3 +130,23 @@ TEST_F(FontTest, GlyphsAreMadeOnceIntoTheAtlasWhenFirstAsked) {
     font->Prepare("开始游戏");
     EXPECT_EQ(font->GlyphCount(), 6);
 }
+
+TEST(DistanceFieldTest, ASquareGivesItsDistancesInAtlasTexels) {
+    // A 40 x 40 fine picture (factor 2: 20 x 20 texels) holding a sharp square from fine 10 to 30 (texels 5..15).
+    std::vector<uint8_t> coverage(40 * 40, 0);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 30; ++x) coverage[static_cast<size_t>(y) * 40 + x] = 255;
+    std::vector<uint8_t> field(20 * 20);
+    DistanceField df;
+    df.Build(coverage.data(), 40, 40, 2, 4.f, 128, field.data());
+    const auto at = [&](int x, int y) { return static_cast<int>(field[static_cast<size_t>(y) * 20 + x]); };
+    // Along the middle row: one texel in from the edge is +0.5 texel, one out is -0.5; 32 steps per texel.
+    EXPECT_NEAR(at(5, 10), 128 + 16, 2);
+    EXPECT_NEAR(at(4, 10), 128 - 16, 2);
+    EXPECT_NEAR(at(7, 10), 128 + 80, 2);
+    EXPECT_EQ(at(0, 10), 0);       // beyond the spread
+    EXPECT_EQ(at(10, 10), 255);    // deep inside
+    EXPECT_LT(at(3, 3), at(4, 4)); // corners fall off towards the outside
+    // Symmetric about the square's centre.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(at(i, 10), at(19 - i, 10)) << i;
+}
