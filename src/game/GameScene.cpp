@@ -5,6 +5,7 @@
 #include "effects/SliceEffects.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UiLayout.h"
 #include "flying/Spawner.h"
 #include "game/GameManager.h"
 #include "game/KeyboardControls.h"
@@ -25,7 +26,11 @@ GameSceneParts GameScene::Build(eng::Scene& scene) {
     eng::Node* controller = scene.CreateNode("GameManager");
     eng::Node* spawnerNode = scene.CreateNode("Spawner");
     eng::Node* audioNode = scene.CreateNode("AudioManager");
-    eng::Node* uiNode = scene.CreateNode("UIManager");
+    // The UI manager sits on the root of the scene's widgets (the screen canvas of the layout file), so the panels
+    // are direct children of its root and are found by name even while hidden. Without the layout file the game
+    // runs with no widgets on a bare object.
+    eng::Node* uiNode = eng::UiLayout::Load(scene, "Scenes/Main");
+    if (!uiNode) uiNode = scene.CreateNode("UIManager");
     eng::Node* bladeNode = scene.CreateNode("Blade");
     for (eng::Node* n : {controller, spawnerNode, audioNode, uiNode, bladeNode}) n->SetActive(false);
 

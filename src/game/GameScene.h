@@ -1,6 +1,7 @@
 #pragma once
 // GameScene: builds the game's scene the way the application runs it: the main camera, then one controller
 // object carrying the controller and the effects, and the spawner, blade, UI and audio objects, wired together.
+// The UI's widgets come from the layout file "Scenes/Main"; the UI manager is added to its root.
 namespace eng {
 class Scene;
 class Camera;
