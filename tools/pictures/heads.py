@@ -117,13 +117,17 @@ def fonwi():
     c = Canvas(512, 512)
     backdrop(c, h, "dots")
     skin = SKINS["light"]
-    hair = hsv(h, 0.75, 0.92)
+    hair = hsv(h + 6, 0.45, 1.0)  # candy pink, lighter than the backdrop so the pigtails stand out
     for sx in (-1, 1):  # pigtails behind the head
         c.ellipse(256 + sx * 166, 290, 54, 80, hair, INK, 5)
         c.ellipse(256 + sx * 150, 210, 26, 22, (255, 214, 60, 255), INK, 4)
-    base(c, skin, WHITE)
-    c.polygon(bezier((150, 520), (180, 450), (256, 470), n=12) + bezier((256, 470), (332, 450), (362, 520), n=12),
-              hsv(h, 0.85, 0.80), INK, 4)
+    base(c, skin, (52, 52, 68, 255))
+    note = hsv(h, 0.5, 1.0)  # a music note on the T-shirt
+    c.ellipse(236, 492, 14, 10, note, None)
+    c.ellipse(286, 482, 14, 10, note, None)
+    c.polygon([(246, 492), (251, 492), (251, 452), (246, 452)], note, None)
+    c.polygon([(296, 482), (301, 482), (301, 442), (296, 442)], note, None)
+    c.polygon([(246, 452), (301, 442), (301, 454), (246, 464)], note, None)
     # fringe
     c.polygon(bezier((134, 270), (110, 120), (256, 116), n=20) + bezier((256, 116), (402, 120), (378, 270), n=20) +
               [(350, 200), (320, 220), (300, 188), (256, 214), (212, 188), (190, 222), (162, 200)],
@@ -146,7 +150,7 @@ def fonwi():
     freckles(c, skin, y=306)
     blush(c, y=318, alpha=120)
     nose(c, skin, "button", y=308)
-    mouth(c, "open", y=344, w=44)
+    mouth(c, "grin", y=346, w=44)
     return c
 
 
@@ -292,6 +296,9 @@ def nebrosk():
     h = HUE["nebrosk"]
     c = Canvas(512, 512)
     backdrop(c, h, "burst", s_in=0.5)
+    for x, y, k in ((80, 120, 1.0), (430, 150, -0.8)):  # lightning bolts of the stage show
+        c.polygon([(x + 10 * k, y - 60), (x - 26 * k, y + 6), (x - 2 * k, y + 6), (x - 14 * k, y + 60),
+                   (x + 28 * k, y - 10), (x + 4 * k, y - 10), (x + 22 * k, y - 60)], (255, 236, 90, 255), INK, 4)
     skin = SKINS["pale"]
     jacket = (40, 38, 44, 255)
     shoulders(c, jacket)
@@ -307,17 +314,16 @@ def nebrosk():
     c.polygon(bezier((142, 230), (140, 130), (256, 128), n=16) + bezier((256, 128), (372, 130), (370, 230), n=16) +
               bezier((370, 230), (256, 200), (142, 230), n=12), shaved, INK, 4)
     mohawk = hsv(h, 0.95, 0.88)
-    spikes = [(206, 190)]
-    for i in range(7):
-        x = 200 + i * 18
-        spikes += [(x + 9, 4 + abs(i - 3) * 18), (x + 18, 150)]
-    spikes += [(318, 190)]
+    spikes = [(214, 196)]
+    for k in range(5):  # five tall spikes on a solid crest, leaning out from the middle
+        spikes += [(206 + k * 25 + (k - 2) * 6, 18 + abs(k - 2) * 26), (231 + k * 25 - 12, 118)]
+    spikes[-1] = (300, 196)
     c.polygon(spikes, mohawk, INK, 5)
     eyes(c, "narrow", iris=(60, 160, 160, 255))
     brows(c, "angry", INK, y=226, thick=8)
     c.ellipse(320, 216, 4, 4, STEEL, INK, 1.5)  # brow piercing
     nose(c, skin, "long")
-    mouth(c, "smirk", y=348, w=40)
+    mouth(c, "grin", y=346, w=40)
     return c
 
 
