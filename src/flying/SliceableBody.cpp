@@ -1,7 +1,9 @@
 // Sliceable: what a flying object looks like (the shared sphere in its material) and the bomb's moving front parts.
 #include <cmath>
 
+#include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "flying/Sliceable.h"
 #include "game/GameManager.h"
@@ -31,8 +33,59 @@ void Sliceable::AttachBody(bool bomb) {
     if (!renderer->SharedMaterial) renderer->SharedMaterial = PlainBodyMaterial();
 }
 
-void Sliceable::BuildBombFront(GameManager*) {
-    // The medallion, fuse, spark and halos come with the bomb model; a bomb without them flies and explodes alike.
+namespace {
+// The bomb's fuse: a quadratic curve from just inside the body's top, arching up and to the right, to the spark.
+constexpr glm::vec3 FuseStart{0.05f, 0.46f, 0.f};
+constexpr glm::vec3 FuseBend{0.2f, 0.8f, 0.02f};
+constexpr glm::vec3 FuseEnd{0.44f, 0.7f, 0.05f};
+constexpr int FuseBeads = 7;
+
+eng::Node* Part(eng::Node* parent, const char* name, glm::vec3 pos, float scale) {
+    eng::Node* node = parent->GetScene()->CreateNode(name, parent);
+    node->LocalPosition = pos;
+    node->LocalScale = glm::vec3(scale);
+    return node;
+}
+
+void ShowMesh(eng::Node* node, const std::shared_ptr<eng::Mesh>& mesh, std::shared_ptr<eng::Material> material) {
+    auto* renderer = node->AddComponent<eng::MeshRenderer>();
+    renderer->Mesh = mesh;
+    renderer->SharedMaterial = std::move(material);
+}
+
+// A halo of its own around the shared glow texture: 0.64 units across before scaling.
+eng::SpriteRenderer* ShowGlow(eng::Node* node, glm::vec4 color, int order) {
+    auto* renderer = node->AddComponent<eng::SpriteRenderer>();
+    renderer->Sprite = eng::Sprite::Create(HeadGeometry::RadialGlowTexture(), {0.5f, 0.5f}, 100.f);
+    renderer->Color = color;
+    renderer->SortingOrder = order;
+    return renderer;
+}
+}  // namespace
+
+void Sliceable::BuildBombFront(GameManager* gm) {
+    eng::Node* front = Part(GetNode(), "Front", glm::vec3(0.f), 1.f);
+    _frontGroup = front;
+
+    // The medallion sits inside the body just behind its front surface; the body draws only its far wall, so
+    // the disc shows in full with its rim just outside the outline of the sphere there.
+    if (gm && gm->MedallionMaterial())
+        ShowMesh(Part(front, "Medallion", {0.f, 0.02f, -0.43f}, 0.56f), HeadGeometry::FacingDisc(),
+                 gm->MedallionMaterial());
+
+    const std::shared_ptr<eng::Material> fuse = gm ? gm->FuseMaterial() : nullptr;
+    for (int i = 0; i < FuseBeads; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(FuseBeads - 1);
+        const glm::vec3 pos = (1.f - t) * (1.f - t) * FuseStart + 2.f * t * (1.f - t) * FuseBend + t * t * FuseEnd;
+        ShowMesh(Part(front, "FuseBead", pos, 0.09f), HeadGeometry::SphereMesh(), fuse);
+    }
+
+    _sparkBaseScale = 0.12f;
+    eng::Node* spark = Part(front, "Spark", FuseEnd, _sparkBaseScale);
+    ShowMesh(spark, HeadGeometry::SphereMesh(), gm ? gm->SparkMaterial() : nullptr);
+    _spark = spark;
+    _sparkHalo = ShowGlow(Part(spark, "SparkHalo", glm::vec3(0.f), 6.f), {1.f, 0.6f, 0.15f, 0.75f}, 3);
+    _dangerHalo = ShowGlow(Part(front, "DangerHalo", {0.f, 0.f, 0.25f}, 2.2f), {1.f, 0.12f, 0.08f, 0.14f}, 0);
 }
 
 eng::SpriteRenderer* Sliceable::SparkHalo() const { return static_cast<eng::SpriteRenderer*>(_sparkHalo.Get()); }

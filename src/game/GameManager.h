@@ -16,6 +16,9 @@
 
 namespace eng {
 class Material;
+class ParticleSystem;
+class Sprite;
+class Texture;
 // the backdrop's background lines
 class Canvas;
 class Font;
@@ -116,14 +119,43 @@ public:
 
     // ---- scene dressing: head pictures, materials, juice colours, particle bursts, halves
     //      (GameManagerAssets.cpp) ----
+    static constexpr glm::vec4 DefaultJuiceColor{0.85f, 0.08f, 0.1f, 1.f};
+    // Start-up: each head picture becomes a flat sprite, a juice colour and a lit sphere material; the bomb
+    // picture becomes a sprite and the bomb's four materials. A missing picture is logged and skipped.
     void LoadSprites();
+    // Start-up: the two particle systems that stand in for the effects component when it is missing.
     void BuildParticles();
+    // Replaces a cut head by two hemispheres closed by cut faces in its darkened juice colour.
     void SpawnHalves(Sliceable* s);
+    // The head's juice colour, or DefaultJuiceColor when its picture did not load.
     glm::vec4 JuiceColor(const std::string& id) const;
-    // The lit sphere material of a head (null when its picture is missing), and the bomb's body material.
+    bool HasJuiceColor(const std::string& id) const;
+    int JuiceColorCount() const { return static_cast<int>(_juiceColors.size()); }
+    // The last juice burst of the effects (transparent black and "" without an effects component).
+    glm::vec4 LastJuiceColor() const;
+    const std::string& LastJuiceHeadId() const;
+    // The lit sphere material of a head (null when its picture is missing), and the bomb's materials (null when
+    // the bomb picture is missing).
     std::shared_ptr<eng::Material> HeadMaterial(const std::string& id) const;
-    std::shared_ptr<eng::Material> BombMaterial() const;
+    int HeadMaterialCount() const { return static_cast<int>(_headMaterials.size()); }
+    std::shared_ptr<eng::Material> BombMaterial() const { return _bombMaterial; }
+    std::shared_ptr<eng::Material> MedallionMaterial() const { return _medallionMaterial; }
+    std::shared_ptr<eng::Material> FuseMaterial() const { return _fuseMaterial; }
+    std::shared_ptr<eng::Material> SparkMaterial() const { return _sparkMaterial; }
+    // Flat sprites of the pictures (nothing draws them; the diagnostics count them). There are no half pictures.
+    std::shared_ptr<eng::Sprite> HeadSprite(const std::string& id) const;
+    std::shared_ptr<eng::Sprite> BombSprite() const { return _bombSprite; }
+    int HeadSpriteCount() const { return static_cast<int>(_headSprites.size()); }
+    std::shared_ptr<eng::Sprite> HalfSprites(const std::string&) const { return nullptr; }
+    // Every head of the catalogue and the bomb have their materials.
+    bool HeadsAre3D() const;
+    // Vertices of the shared sphere (building it if needed): 375.
+    int SphereVertexCount() const;
+    // A juice burst by the effects, or (without them) by the stand-in particle system.
     void BurstJuice(glm::vec3 pos, glm::vec4 color, const std::string& headId, int count);
+    void BurstJuice(glm::vec3 pos, int count);
+    // Notes that an explosion was shown; the visible one is the effects' BombExplosion.
+    void BurstExplosion(glm::vec3 pos);
     // (end of head assets)
 
     // ---- scene dressing: backdrop, mist and background text lines (GameManagerBackdrop.cpp) ----
@@ -195,6 +227,23 @@ private:
     int32_t _lastScreenH = 0;
 
     // ---- state of the head assets (GameManagerAssets.cpp) ----
+    friend struct HeadAssetsTestAccess;
+    // The dominant saturated hue of a picture, made vivid; a colour hashed from the id when none qualifies.
+    static glm::vec4 SampleJuiceColor(const eng::Texture& tex, const std::string& id);
+    static glm::vec4 FallbackJuiceColor(const std::string& id);
+    eng::ParticleSystem* MakeParticles(const char* name, int max, float life, float speed, float size,
+                                       glm::vec4 color, int order);
+
+    std::unordered_map<std::string, std::shared_ptr<eng::Sprite>> _headSprites;
+    std::unordered_map<std::string, std::shared_ptr<eng::Material>> _headMaterials;
+    std::unordered_map<std::string, glm::vec4> _juiceColors;
+    std::shared_ptr<eng::Sprite> _bombSprite;
+    std::shared_ptr<eng::Material> _bombMaterial;
+    std::shared_ptr<eng::Material> _medallionMaterial;
+    std::shared_ptr<eng::Material> _fuseMaterial;
+    std::shared_ptr<eng::Material> _sparkMaterial;
+    eng::Ref<eng::ParticleSystem> _juice;
+    eng::Ref<eng::ParticleSystem> _explosion;
     // (end of head assets state)
 
     // ---- state of the backdrop and background lines (GameManagerBackdrop.cpp) ----

@@ -1,16 +1,333 @@
-// GameManager: the head pictures and their materials, juice colours, the fallback particle bursts and the halves.
-// Until the pictures are wrapped, heads fly as plain lit spheres, cuts leave no halves and the juice is not drawn.
+// GameManager: the head pictures and their materials, the bomb's materials, the juice colours sampled from the
+// pictures, the juice bursts (with their stand-in particle systems) and the halves of a cut head.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "effects/SliceEffects.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "flying/HalfPiece.h"
+#include "flying/HeadDefs.h"
+#include "flying/Sliceable.h"
 #include "game/GameManager.h"
+#include "models/HeadGeometry.h"
 
 namespace trw {
+namespace {
 
-void GameManager::LoadSprites() {}
-void GameManager::BuildParticles() {}
-void GameManager::SpawnHalves(Sliceable*) {}
-glm::vec4 GameManager::JuiceColor(const std::string&) const { return {0.85f, 0.08f, 0.1f, 1.f}; }
-void GameManager::BurstJuice(glm::vec3, glm::vec4, const std::string&, int) {}
-std::shared_ptr<eng::Material> GameManager::HeadMaterial(const std::string&) const { return nullptr; }
-std::shared_ptr<eng::Material> GameManager::BombMaterial() const { return nullptr; }
+constexpr float PicturePixelsPerUnit = 512.f;
+
+// Hexcone HSV, every component in 0..1, hue 0 red.
+glm::vec3 RgbToHsv(glm::vec3 c) {
+    const float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+    const float delta = mx - mn;
+    float h = 0.f;
+    if (delta > 0.f) {
+        if (mx == c.r) {
+            h = (c.g - c.b) / delta;
+        } else if (mx == c.g) {
+            h = 2.f + (c.b - c.r) / delta;
+        } else {
+            h = 4.f + (c.r - c.g) / delta;
+        }
+        h /= 6.f;
+        if (h < 0.f) h += 1.f;
+    }
+    const float s = mx > 0.f ? delta / mx : 0.f;
+    return {h, s, mx};
+}
+
+glm::vec3 HsvToRgb(float h, float s, float v) {
+    h = h - std::floor(h);
+    const float h6 = h * 6.f;
+    const int sector = std::min(static_cast<int>(h6), 5);
+    const float f = h6 - static_cast<float>(sector);
+    const float p = v * (1.f - s), q = v * (1.f - s * f), t = v * (1.f - s * (1.f - f));
+    switch (sector) {
+        case 0: return {v, t, p};
+        case 1: return {q, v, p};
+        case 2: return {p, v, t};
+        case 3: return {p, q, v};
+        case 4: return {t, p, v};
+        default: return {v, p, q};
+    }
+}
+
+// The id's UTF-16 code units (ids are ASCII words, but any text hashes the same way everywhere). A broken UTF-8
+// sequence counts its bytes one by one.
+std::vector<uint16_t> Utf16Units(const std::string& s) {
+    std::vector<uint16_t> units;
+    for (size_t i = 0; i < s.size();) {
+        const auto lead = static_cast<unsigned char>(s[i]);
+        const size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        uint32_t cp = lead;
+        bool whole = len > 1 && i + len <= s.size();
+        if (whole) {
+            cp = lead & (0x7Fu >> len);
+            for (size_t k = 1; k < len && whole; ++k) {
+                const auto cont = static_cast<unsigned char>(s[i + k]);
+                whole = (cont & 0xC0u) == 0x80u;
+                cp = (cp << 6) | (cont & 0x3Fu);
+            }
+        }
+        if (!whole) cp = lead;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            units.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
+            units.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FFu)));
+        } else {
+            units.push_back(static_cast<uint16_t>(cp));
+        }
+        i += whole ? len : 1;
+    }
+    return units;
+}
+
+}  // namespace
+
+// ---- pictures and materials ----
+
+void GameManager::LoadSprites() {
+    for (const HeadDefs::Def& def : HeadDefs::All()) {
+        const std::string& id = def.Id;
+        std::shared_ptr<eng::Texture> picture = eng::Texture::Load("Heads/" + id);
+        if (!picture) {
+            eng::Log::Error("TRW missing head texture: " + id);
+            continue;
+        }
+        _headSprites[id] = eng::Sprite::Create(picture, {0.5f, 0.5f}, PicturePixelsPerUnit);
+        _juiceColors[id] = SampleJuiceColor(*picture, id);
+        if (auto sphere = HeadGeometry::BuildSphereTexture(*picture)) {
+            auto material = HeadGeometry::LitMaterial(std::move(sphere), 0.38f, 0.f);
+            material->Name = "TRW_Head_" + id;
+            _headMaterials[id] = std::move(material);
+        }
+    }
+
+    std::shared_ptr<eng::Texture> bomb = eng::Texture::Load("Misc/sindle-bomb-pd");
+    if (!bomb) {
+        eng::Log::Error("TRW missing bomb texture");
+        return;
+    }
+    _bombSprite = eng::Sprite::Create(bomb, {0.5f, 0.5f}, PicturePixelsPerUnit);
+
+    // The body draws only its far wall (lit as its front), so the medallion just inside its front shows whole.
+    auto body = HeadGeometry::LitMaterial(nullptr, 0.75f, 0.35f);
+    body->Color = {0.03f, 0.03f, 0.035f, 1.f};
+    _bombMaterial = HeadGeometry::FarWallMaterial(*body);
+    _bombMaterial->Name = "TRW_BombBody";
+
+    // A picture too small for the medallion's block gives a bomb without a medallion (logged by the cut).
+    if (auto medallion = HeadGeometry::BuildMedallionTexture(*bomb)) {
+        _medallionMaterial = HeadGeometry::UnlitMaterial(std::move(medallion));
+        _medallionMaterial->Name = "TRW_Medallion";
+    }
+
+    _fuseMaterial = HeadGeometry::LitMaterial(nullptr, 0.5f, 0.1f);
+    _fuseMaterial->Name = "TRW_Fuse";
+    _fuseMaterial->Color = {0.23f, 0.14f, 0.07f, 1.f};
+
+    _sparkMaterial = HeadGeometry::LitMaterial(nullptr, 0.3f, 0.f);
+    _sparkMaterial->Name = "TRW_Spark";
+    _sparkMaterial->Color = {1.f, 0.55f, 0.1f, 1.f};
+    _sparkMaterial->EmissionColor = glm::vec4(1.f, 0.45f, 0.05f, 1.f) * 2.2f;
+    _sparkMaterial->EmissionEnabled = true;
+}
+
+std::shared_ptr<eng::Material> GameManager::HeadMaterial(const std::string& id) const {
+    const auto it = _headMaterials.find(id);
+    return it == _headMaterials.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<eng::Sprite> GameManager::HeadSprite(const std::string& id) const {
+    const auto it = _headSprites.find(id);
+    return it == _headSprites.end() ? nullptr : it->second;
+}
+
+bool GameManager::HeadsAre3D() const { return HeadMaterialCount() == HeadDefs::Count && _bombMaterial != nullptr; }
+
+int GameManager::SphereVertexCount() const { return HeadGeometry::SphereMesh()->VertexCount(); }
+
+// ---- juice colours ----
+
+glm::vec4 GameManager::FallbackJuiceColor(const std::string& id) {
+    int32_t hash = 0;
+    for (uint16_t unit : Utf16Units(id))
+        hash = static_cast<int32_t>(static_cast<uint32_t>(hash) * 31u + unit);  // wraps like 32-bit ints do
+    int m = hash % 360;
+    if (m < 0) m += 360;
+    return glm::vec4(HsvToRgb(static_cast<float>(m) / 360.f, 0.7f, 0.9f), 1.f);
+}
+
+glm::vec4 GameManager::SampleJuiceColor(const eng::Texture& tex, const std::string& id) {
+    const int w = tex.Width(), h = tex.Height();
+    if (h < 1 || w < 1) return FallbackJuiceColor(id);
+    std::vector<eng::Color32> pixels;
+    std::string error;
+    if (!tex.TryGetPixels32(0, 0, w, h, pixels, error)) {
+        eng::Log::Warning("TRW juice sampling failed for " + id + ": " + error);
+        return FallbackJuiceColor(id);
+    }
+
+    // Every third pixel of every third row, skipping the dark and the grey ones.
+    auto visit = [&](auto&& use) {
+        for (int y = 0; y < h; y += 3) {
+            for (int x = 0; x < w; x += 3) {
+                const glm::vec3 rgb = glm::vec3(pixels[static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                                       static_cast<size_t>(x)]
+                                                    .ToVec4());
+                const glm::vec3 hsv = RgbToHsv(rgb);
+                if (hsv.z < 0.12f || hsv.y < 0.15f) continue;
+                use(rgb, hsv);
+            }
+        }
+    };
+
+    constexpr int Bins = 72;
+    float bins[Bins] = {};
+    visit([&](glm::vec3, glm::vec3 hsv) {
+        bins[std::clamp(static_cast<int>(hsv.x * Bins), 0, Bins - 1)] += hsv.y;
+    });
+    int best = 0;
+    for (int i = 1; i < Bins; ++i)
+        if (bins[i] > bins[best]) best = i;
+    const float centre = (static_cast<float>(best) + 0.5f) / Bins;
+
+    glm::vec3 sum(0.f);
+    float weight = 0.f;
+    visit([&](glm::vec3 rgb, glm::vec3 hsv) {
+        const float d = hsv.x - centre;
+        if (std::abs(d - std::floor(d + 0.5f)) > 0.0694444f) return;  // more than 25 degrees round the circle
+        sum += hsv.y * rgb;
+        weight += hsv.y;
+    });
+    if (!(weight > 0.f)) return FallbackJuiceColor(id);
+
+    const glm::vec3 mean = RgbToHsv(sum / weight);
+    return glm::vec4(HsvToRgb(mean.x, std::max(mean.y, 0.68f), std::max(mean.z, 0.88f)), 1.f);
+}
+
+glm::vec4 GameManager::JuiceColor(const std::string& id) const {
+    const auto it = _juiceColors.find(id);
+    return it == _juiceColors.end() ? DefaultJuiceColor : it->second;
+}
+
+bool GameManager::HasJuiceColor(const std::string& id) const { return _juiceColors.count(id) > 0; }
+
+glm::vec4 GameManager::LastJuiceColor() const { return Effects ? Effects->LastJuiceColor() : glm::vec4(0.f); }
+
+const std::string& GameManager::LastJuiceHeadId() const {
+    static const std::string none;
+    return Effects ? Effects->LastJuiceHeadId() : none;
+}
+
+// ---- bursts ----
+
+void GameManager::BuildParticles() {
+    _juice = MakeParticles("JuiceParticles", 300, 0.7f, 4.5f, 0.14f, DefaultJuiceColor, 1);
+    _explosion = MakeParticles("ExplosionParticles", 100, 0.9f, 7.f, 0.3f, {1.f, 0.55f, 0.1f, 1.f}, 1);
+}
+
+eng::ParticleSystem* GameManager::MakeParticles(const char* name, int max, float life, float speed, float size,
+                                                glm::vec4 color, int order) {
+    eng::Node* node = GetScene()->CreateNode(name);
+    node->SetPosition(glm::vec3(0.f));
+    auto* ps = node->AddComponent<eng::ParticleSystem>();
+    ps->Loop = false;
+    ps->PlayOnAwake = false;
+    ps->MaxParticles = max;
+    ps->StartLifetime = life;
+    ps->StartSpeed = speed;
+    ps->StartSize = size;
+    ps->StartColor = color;
+    ps->GravityModifier = 1.f;
+    ps->Space = eng::SimulationSpace::World;
+    ps->EmissionEnabled = false;
+    ps->ShapeRadius = 0.15f;
+    ps->SortingOrder = order + 5;
+    return ps;
+}
+
+void GameManager::BurstJuice(glm::vec3 pos, glm::vec4 color, const std::string& headId, int count) {
+    if (Effects) {
+        Effects->BurstJuice(pos, color, headId, count);
+    } else {
+        BurstJuice(pos, count);
+    }
+}
+
+void GameManager::BurstJuice(glm::vec3 pos, int count) {
+    if (Effects) {
+        static const std::string legacy = "legacy";
+        Effects->BurstJuice(pos, DefaultJuiceColor, legacy, count);
+        return;
+    }
+    eng::ParticleSystem* juice = _juice.Get();
+    if (!juice) return;
+    eng::ParticleSystem::EmitParams params;
+    params.Position = pos;
+    params.Velocity = glm::vec3(0.f);
+    params.StartColor = DefaultJuiceColor;
+    juice->Emit(params, std::min(count, 40));
+}
+
+void GameManager::BurstExplosion(glm::vec3) { _explosionShown = true; }
+
+// ---- halves ----
+
+void GameManager::SpawnHalves(Sliceable* s) {
+    const std::shared_ptr<eng::Material> headMat = HeadMaterial(s->Def.Id);
+    if (!headMat) return;
+    const glm::vec3 p = s->GetNode()->Position();
+    const float side = s->Velocity.x < 0.f ? -1.f : 1.f;
+    const glm::vec4 juice = JuiceColor(s->Def.Id);
+
+    struct HalfSpec {
+        const std::shared_ptr<eng::Mesh>& shell;
+        const std::shared_ptr<eng::Mesh>& cut;
+        float sign;  // -1 for the first half, +1 for the second
+    };
+    const HalfSpec halves[2] = {{HeadGeometry::HemisphereLeft(), HeadGeometry::CutDiscPosX(), -1.f},
+                                {HeadGeometry::HemisphereRight(), HeadGeometry::CutDiscNegX(), 1.f}};
+    eng::Scene* scene = GetScene();
+    for (const HalfSpec& half : halves) {
+        eng::Node* node = scene->CreateNode("Half3D");
+        node->SetPosition({p.x + half.sign * 0.3f * side, p.y, p.z});
+        node->LocalScale = glm::vec3(HeadScale);
+        auto* shell = node->AddComponent<eng::MeshRenderer>();
+        shell->Mesh = half.shell;
+        shell->SharedMaterial = HeadGeometry::TransparentClone(*headMat);
+        // See-through shells draw without depth writes, so only their outer wall may draw (the triangles face
+        // inwards); looking into the open side one sees the cut face instead of the inside of the portrait.
+        shell->SharedMaterial->Cull = eng::CullMode::Front;
+
+        eng::Node* face = scene->CreateNode("CutFace", node);
+        face->LocalPosition = glm::vec3(0.f);
+        face->LocalRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
+        face->LocalScale = glm::vec3(1.f);
+        auto cutBase = HeadGeometry::LitMaterial(nullptr, 0.6f, 0.f);
+        cutBase->Name = "TRW_CutFace";
+        cutBase->Color = juice * 0.55f;
+        cutBase->MainTexture = nullptr;
+        // The cut discs wind the way their normals point (outwards), unlike the inward-wound shells.
+        cutBase->Cull = eng::CullMode::Back;
+        auto* cut = face->AddComponent<eng::MeshRenderer>();
+        cut->Mesh = half.cut;
+        cut->SharedMaterial = HeadGeometry::TransparentClone(*cutBase);
+
+        auto* piece = node->AddComponent<HalfPiece>();
+        piece->Init3D({half.sign * 2.6f * side + 0.4f * s->Velocity.x, 3.2f}, -half.sign * 240.f * side,
+                      shell->SharedMaterial, cut->SharedMaterial);
+    }
+}
 
 }  // namespace trw

@@ -8,8 +8,11 @@
 // screen. All six meshes have radius SphereRadius (one unit across); the objects showing them set their scale.
 // The meshes are shared by every object that shows one: nobody may change or destroy them.
 #include <memory>
+#include <string_view>
 
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
 
 namespace trw {
 
@@ -53,9 +56,45 @@ public:
     // way (+x for xSign >= 0, -x below 0). Named "TRW_CutDisc".
     static std::shared_ptr<eng::Mesh> BuildCutDisc(float r, int segs, float xSign);
 
-    // ---- Procedural textures and materials ----
-    // (sphere texture from a portrait, bomb medallion, glow dot, lit / unlit / see-through materials and the
-    // material templates; built in their own source file beside this one)
+    // ---- Procedural textures and materials (HeadGeometryTextures.cpp) ----
+    // Every texture and material returned is new and belongs to the caller, except the shared glow texture and the
+    // two templates, which are kept here for the program's life.
+
+    // Where the medallion sits in the bomb picture, in its pixels: centre from the left and from the top edge.
+    static constexpr int MedallionCx = 518;
+    static constexpr int MedallionCyTop = 580;
+    static constexpr int MedallionR = 280;
+
+    // A portrait wrapped for the sphere meshes: twice as wide, the portrait unchanged in the middle half
+    // (u 0.25..0.75, the side facing the viewer) and its two halves mirrored into the outer quarters, so the far
+    // side seen from inside reads unmirrored too. Mipmapped, repeating, bilinear, readable. Null (with an error
+    // line) when the portrait's pixels cannot be read.
+    static std::shared_ptr<eng::Texture> BuildSphereTexture(const eng::Texture& portrait);
+    // The 560 x 560 circle cut out of the bomb picture around the medallion, opaque to radius 276 and fading to
+    // clear at 280. Clamped, bilinear, no mipmaps, readable. Null (with an error line) when the picture is too
+    // small for the block or not readable.
+    static std::shared_ptr<eng::Texture> BuildMedallionTexture(const eng::Texture& bombTex);
+    // The shared 64 x 64 soft white dot: alpha (1 - d / 32)^2 from the centre. Built once.
+    static const std::shared_ptr<eng::Texture>& RadialGlowTexture();
+
+    // A copy of the lit template (or of the platform's lit shader when the template is missing) with this main
+    // texture (null: plain colour), smoothness and metallic; the colour stays the template's.
+    static std::shared_ptr<eng::Material> LitMaterial(std::shared_ptr<eng::Texture> tex, float smoothness,
+                                                      float metallic);
+    // A copy of the unlit template (or of the platform's unlit textured shader) showing tex.
+    static std::shared_ptr<eng::Material> UnlitMaterial(std::shared_ptr<eng::Texture> tex);
+    // The lit template "Materials/TRW_Standard", loaded on first use; null while it cannot be loaded (the next
+    // call tries again).
+    static const std::shared_ptr<eng::Material>& StandardTemplate();
+    // A new material on the platform shader of that name, or (with an error line) on the default sprite shader.
+    static std::shared_ptr<eng::Material> FallbackMaterial(std::string_view shaderName);
+    // A copy of a lit material for a closed ball whose front must not hide what sits just inside it (the bomb's
+    // medallion): it draws the ball's far wall only, shaded as the near wall would be at the same pixel, so the
+    // ball still reads as lit from the front. For the inward-wound sphere meshes.
+    static std::shared_ptr<eng::Material> FarWallMaterial(const eng::Material& lit);
+    // A see-through copy of src: blended One / OneMinusSrcAlpha with the alpha kept, no depth writes, drawn in
+    // the transparent queue after the opaque scene. src is left unchanged.
+    static std::shared_ptr<eng::Material> TransparentClone(const eng::Material& src);
 
     HeadGeometry() = delete;
 
@@ -70,6 +109,10 @@ private:
     static std::shared_ptr<eng::Mesh> _discXY;
     static std::shared_ptr<eng::Mesh> _discYZNegX;
     static std::shared_ptr<eng::Mesh> _discYZPosX;
+
+    static std::shared_ptr<eng::Texture> _glowTex;
+    static std::shared_ptr<eng::Material> _standardTemplate;
+    static std::shared_ptr<eng::Material> _unlitTemplate;
 };
 
 }  // namespace trw
