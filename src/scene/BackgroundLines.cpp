@@ -40,8 +40,9 @@ eng::Text* BackgroundLines::MakeLine(eng::Node* parent, const std::string& name,
 }
 
 int BackgroundLines::FontSizeFor(float o) {
-    // o / 5 · 110 is o · 22; rint rounds halves to the even neighbour.
-    return static_cast<int>(std::rint(static_cast<double>(o) * 22.0));
+    // In single precision, as the size is specified; rint rounds halves to the even neighbour.
+    const float f = o / 5.f * 110.f;
+    return static_cast<int>(std::rint(f));
 }
 
 glm::vec2 BackgroundLines::CanvasSizeFor(float o, float a) {

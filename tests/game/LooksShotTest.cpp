@@ -19,6 +19,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "game/GameFixture.h"
+#include "scene/DataFolderWithFont.h"
 #include "support/GlTestContext.h"
 
 namespace fs = std::filesystem;
@@ -26,37 +27,17 @@ using testsupport::GlTestContext;
 
 namespace {
 
-// The game's data folder, with the fixture font standing in as "Fonts/CJKFont" when the build has none yet,
-// and the English texts (the fixture font holds Latin letters and only a few Chinese characters).
+// The game in English, with a font for the background lines (see DataFolderWithFont).
 class LooksShotTest : public testsupport::GameFixture {
 protected:
     void BeforeBuild() override {
-        _previous = eng::Paths::DataFolder();
-        _dir = fs::temp_directory_path() / ("trw-looks-" + std::to_string(::getpid()));
-        fs::remove_all(_dir);
-        fs::create_directories(_dir / "Fonts");
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(_previous, ec)) {
-            if (entry.path().filename() == "Fonts") {
-                for (const auto& font : fs::directory_iterator(entry.path(), ec))
-                    fs::create_symlink(font.path(), _dir / "Fonts" / font.path().filename(), ec);
-                continue;
-            }
-            fs::create_symlink(entry.path(), _dir / entry.path().filename(), ec);
-        }
-        if (!fs::exists(_dir / "Fonts" / "CJKFont.otf") && !fs::exists(_dir / "Fonts" / "CJKFont.ttf") &&
-            !fs::exists(_dir / "Fonts" / "CJKFont.ttc"))
-            fs::copy_file(std::string(TRW_FIXTURES_DIR) + "/ui/TestFont.otf", _dir / "Fonts" / "CJKFont.otf");
-        eng::Paths::SetDataFolder(_dir.string());
-        eng::Font::ClearCache();
+        _data = std::make_unique<testsupport::DataFolderWithFont>("looks");
         eng::Settings::SetInt("TRW_Lang", 2);
     }
     void TearDown() override {
         parts.Camera->TargetTexture = nullptr;
-        eng::Paths::SetDataFolder(_previous);
-        eng::Font::ClearCache();
-        fs::remove_all(_dir);
         GameFixture::TearDown();
+        _data.reset();
     }
 
     // Resizes the window (and the picture) and lets the controller refit the camera.
@@ -105,8 +86,7 @@ protected:
         return h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 0.f;
     }
 
-    fs::path _dir;
-    std::string _previous;
+    std::unique_ptr<testsupport::DataFolderWithFont> _data;
     std::unique_ptr<eng::RenderTarget> _rt;
     eng::Renderer _renderer;
     std::vector<eng::Color32> _pixels;
