@@ -11,11 +11,20 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/CanvasRenderer.h"
+#include "game/GameManager.h"
 #include "game/GameScene.h"
 
 int main(int argc, char** argv) {
     eng::Args args;
     args.Declare({"--shot", "FILE", "save a PNG screenshot of the last frame (with --frames)"});
+    args.Declare({"-trwtest", "", "play the scripted check run and write TestResults.txt beside the executable"});
+    args.Declare({"--selftest", "NAME",
+                  "start a self-check routine: run, run-shotbomb, input, effectshot:KIND:HEAD, bombflight, bgshot, "
+                  "hudcheck, swipehold, autostart"});
+    args.Declare({"--exit-when-done", "", "exit when the check run or self-check has written its results (status "
+                                          "0 when all passed, 1 otherwise)"});
+    args.Declare({"--stats-endpoint", "URL", "send the statistics records to URL instead of the default endpoint"});
+    args.Declare({"--fixed-step", "", "advance exactly 1/60 s per frame, frames back to back"});
     switch (args.Parse(argc, argv)) {
         case eng::Args::Result::Help:
             std::fputs(args.Usage("tarrowick").c_str(), stdout);
@@ -30,8 +39,9 @@ int main(int argc, char** argv) {
 
     eng::Scene scene;
     eng::Renderer renderer;
-    trw::GameScene::Build(scene);
+    bool built = false;
     const std::string shotPath = args.Value("--shot").value_or("");
+    const std::string statsEndpoint = args.Value("--stats-endpoint").value_or("");
     int frame = 0;
 
     eng::PlatformConfig config;
@@ -39,7 +49,14 @@ int main(int argc, char** argv) {
     config.height = args.WindowHeight();
     config.headless = args.Headless();
     config.maxFrames = args.Frames();
+    config.fixedStep = args.Has("--fixed-step");
     return eng::RunPlatform(config, [&](float dt) {
+        // The scene is made on the first frame, once the window, its size and the GL context exist.
+        if (!built) {
+            built = true;
+            trw::GameSceneParts parts = trw::GameScene::Build(scene);
+            if (!statsEndpoint.empty()) parts.Game->StatsEndpointOverride = statsEndpoint;
+        }
         scene.Frame(dt);
         renderer.Render(scene);  // the screen-space UI draws after this
         eng::CanvasRenderer::DrawScreenCanvases(scene);

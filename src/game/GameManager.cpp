@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/AudioManager.h"
+#include "diagnostics/SelfTest.h"
 #include "effects/SliceEffects.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -52,6 +53,7 @@ void GameManager::Start() {
         UI->ShowTitle();
     }
     if (Audio) Audio->TryStartBgm();
+    if (auto* selfTest = GetComponent<SelfTest>()) selfTest->MaybeStart();
 }
 
 void GameManager::OnDestroy() {

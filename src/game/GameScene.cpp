@@ -2,6 +2,8 @@
 
 #include "audio/AudioManager.h"
 #include "blade/BladeController.h"
+#include "diagnostics/SelfTest.h"
+#include "diagnostics/TestRunner.h"
 #include "effects/SliceEffects.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -41,6 +43,7 @@ GameSceneParts GameScene::Build(eng::Scene& scene) {
     parts.UI = uiNode->AddComponent<UIManager>();
     parts.Blade = bladeNode->AddComponent<BladeController>();
     controller->AddComponent<KeyboardControls>();
+    parts.SelfTest = controller->AddComponent<SelfTest>();
 
     parts.Game->Spawner = parts.Spawner;
     parts.Game->Audio = parts.Audio;
@@ -48,6 +51,9 @@ GameSceneParts GameScene::Build(eng::Scene& scene) {
     parts.Game->Blade = parts.Blade;
 
     for (eng::Node* n : {controller, spawnerNode, audioNode, uiNode, bladeNode}) n->SetActive(true);
+
+    // The scripted check run lies dormant unless the process was started with -trwtest.
+    parts.TestRunner = scene.CreateNode("TestRunner")->AddComponent<TestRunner>();
     return parts;
 }
 

@@ -15,6 +15,8 @@ class BladeController;
 class UIManager;
 class AudioManager;
 class SliceEffects;
+class SelfTest;
+class TestRunner;
 
 struct GameSceneParts {
     eng::Camera* Camera = nullptr;
@@ -24,6 +26,8 @@ struct GameSceneParts {
     BladeController* Blade = nullptr;
     UIManager* UI = nullptr;
     AudioManager* Audio = nullptr;
+    trw::SelfTest* SelfTest = nullptr;
+    trw::TestRunner* TestRunner = nullptr;
 };
 
 class GameScene {

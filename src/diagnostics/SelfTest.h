@@ -1,0 +1,60 @@
+#pragma once
+// SelfTest: routines that play the running game by themselves through the player's own entry points and report
+// what they see in the log. Two are self-checks with a results block (Run, RunInputCheck); four put the game into
+// a defined state for a screenshot and repeat a ready marker; RunSwipeHold keeps a stroke open for ever and
+// RunAutoStartStatus reports the game's status every half second. Nothing runs unless asked for: the start hook
+// starts the routine named by --selftest NAME.
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Component.h"
+
+namespace trw {
+
+class GameManager;
+
+class SelfTest : public eng::Component {
+public:
+    // Called by the controller on its first frame; starts the routine chosen on the command line, if any.
+    void MaybeStart();
+    // Starts a routine by its command-line name: run, run-shotbomb, input, effectshot:KIND:HEAD, bombflight,
+    // bgshot, hudcheck, swipehold, autostart. False for an unknown name.
+    bool StartByName(const std::string& name);
+
+    void Check(const std::string& name, bool ok, const std::string& detail);
+    int Passed() const { return _pass; }
+    int Failed() const { return _fail; }
+    const std::vector<std::string>& Lines() const { return _lines; }
+
+    eng::Routine Run(bool shotBomb);
+    eng::Routine RunInputCheck();
+    eng::Routine RunEffectShot(std::string kind, std::string headId);
+    eng::Routine RunBombFlight();
+    eng::Routine RunBgShot();
+    eng::Routine RunHudCheck();
+    eng::Routine RunSwipeHold();
+    eng::Routine RunAutoStartStatus();
+
+    glm::vec2 LiveCenter() const;
+    void SwipeThroughLive();
+
+    // Exit the process with 0 (all passed) or 1 once a results block is written (--exit-when-done).
+    bool ExitWhenDone = false;
+
+private:
+    eng::Routine CommonStart();
+    eng::Routine Cut();
+    eng::Routine RepeatMarker(std::string marker);
+    void WriteResultsBlock(const char* title, const char* doneLabel);
+    static eng::Routine WaitFrames(int n);
+    static eng::Routine WaitReal(float s);
+
+    GameManager* _gm = nullptr;
+    std::vector<std::string> _lines;
+    int _pass = 0;
+    int _fail = 0;
+};
+
+}  // namespace trw

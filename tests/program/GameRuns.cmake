@@ -1,0 +1,9 @@
+# The game binary run the way a player or CI would: the scripted check run and the two self-checks, headless,
+# with a throwaway settings file and a stats server on 127.0.0.1.
+find_program(TRW_PYTHON NAMES python3 REQUIRED)
+set(TRW_RUN_GAME ${CMAKE_CURRENT_SOURCE_DIR}/program/run_game.py)
+add_test(NAME program.check-run COMMAND ${TRW_PYTHON} ${TRW_RUN_GAME} $<TARGET_FILE:tarrowick> checkrun)
+add_test(NAME program.selftest-run COMMAND ${TRW_PYTHON} ${TRW_RUN_GAME} $<TARGET_FILE:tarrowick> selftest run 13)
+add_test(NAME program.selftest-input COMMAND ${TRW_PYTHON} ${TRW_RUN_GAME} $<TARGET_FILE:tarrowick> selftest input 4)
+set_tests_properties(program.check-run program.selftest-run program.selftest-input PROPERTIES
+    LABELS program RESOURCE_LOCK game-output TIMEOUT 1800)
