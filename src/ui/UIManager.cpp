@@ -220,6 +220,21 @@ void UIManager::RefreshButtonLabels(int /*lang*/) {
     SetButtonLabel("PauseTitleBtnLabel", "totitle");
 }
 
+void UIManager::MarkLanguageButtons(int lang) {
+    struct Entry {
+        const char* name;
+        int lang;
+    };
+    static constexpr Entry Buttons[] = {{"LangZhBtn", Strings::ZH},  {"LangHantBtn", Strings::HANT},
+                                        {"LangEnBtn", Strings::EN},  {"PLangZhBtn", Strings::ZH},
+                                        {"PLangHantBtn", Strings::HANT}, {"PLangEnBtn", Strings::EN}};
+    for (const Entry& e : Buttons) {
+        eng::Node* n = FindObj(e.name);
+        if (auto* b = n ? n->GetComponent<eng::Button>() : nullptr)
+            b->NormalColor = e.lang == lang ? glm::vec4(1.f) : OtherLanguageTint;
+    }
+}
+
 void UIManager::RefreshSoundLabel() {
     GameManager* gm = Game();
     if (!gm || !gm->Audio || !MuteBtnLabel) return;
@@ -253,6 +268,7 @@ void UIManager::ApplyLanguage() {
     RefreshSoundLabel();
     RefreshTrackLabel();
     RefreshButtonLabels(Lang());
+    MarkLanguageButtons(Lang());
     GameManager* gm = Game();
     for (eng::Slider* s : {VolSlider.Get(), PVolSlider.Get()}) {
         if (!s || !gm || !gm->Audio) continue;

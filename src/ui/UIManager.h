@@ -59,6 +59,8 @@ public:
     static constexpr int RuvoExtraFontSize = 18;
     static constexpr float RuvoScale = 1.22f;
     static constexpr float MissFlashSeconds = 0.45f;
+    // Tint of a language button whose language is not the current one.
+    static constexpr glm::vec4 OtherLanguageTint{0.6f, 0.64f, 0.78f, 1.f};
 
     // ---- read-only properties ----
     // The game font, or null when its asset is missing.
@@ -110,6 +112,8 @@ private:
     void SetText(eng::Text* t, std::string_view key);
     static void SetActive(eng::Node* go, bool on);
 
+    // Dims the language buttons of the languages not in use, so the current one stands out.
+    void MarkLanguageButtons(int lang);
     void RefreshHud();
     void ResetBannerStyle();
     eng::Routine FadeBanner(eng::Ref<eng::CanvasGroup> g, float hold);
