@@ -22,6 +22,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -101,12 +102,25 @@ protected:
                 break;
             }
         }
-        // Controls: inside the window, and none on top of another.
+        // Controls: inside the window, none on top of another, and a press at the middle of each reaches it
+        // (no panel, banner or label lies over it).
         std::vector<std::pair<std::string, eng::UiRect>> controls;
-        for (eng::Button* b : scene.FindAll<eng::Button>())
-            if (Visible(b->GetNode())) controls.emplace_back(PathOf(b->GetNode()), eng::RectTransform::Of(b->GetNode())->ScreenRect());
-        for (eng::Slider* s : scene.FindAll<eng::Slider>())
-            if (Visible(s->GetNode())) controls.emplace_back(PathOf(s->GetNode()), eng::RectTransform::Of(s->GetNode())->ScreenRect());
+        // The HUD's pause button lies under the dimmed pause and game-over screens on purpose: it must not be
+        // pressed through them.
+        const bool panelOverHud = parts.UI->PausePanel->ActiveSelf() || parts.UI->GameOverPanel->ActiveSelf();
+        const auto add = [&](eng::UiComponent* control) {
+            if (!Visible(control->GetNode())) return;
+            const eng::UiRect r = eng::RectTransform::Of(control->GetNode())->ScreenRect();
+            const eng::UiComponent* reached = eng::EventSystem::RaycastAt(scene, r.Center()).Control;
+            if (panelOverHud && control->GetNode()->IsDescendantOf(parts.UI->HUD.Get())) {
+                EXPECT_EQ(reached, nullptr) << shot << " " << PathOf(control->GetNode()) << ": pressed through a panel";
+                return;
+            }
+            controls.emplace_back(PathOf(control->GetNode()), r);
+            EXPECT_EQ(reached, control) << shot << " " << controls.back().first << ": a press does not reach it";
+        };
+        for (eng::Button* b : scene.FindAll<eng::Button>()) add(b);
+        for (eng::Slider* sl : scene.FindAll<eng::Slider>()) add(sl);
         for (size_t i = 0; i < controls.size(); ++i) {
             const auto& [name, r] = controls[i];
             EXPECT_TRUE(window.Contains(r.Min) && window.Contains(r.Max)) << shot << " " << name << ": off screen";
