@@ -26,7 +26,7 @@ layout(location = 3) in vec4 aParams;
 uniform mat4 uToClip;
 out highp vec2 vUv;
 out lowp vec4 vColor;
-out highp vec4 vParams;
+flat out highp vec4 vParams;
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -35,13 +35,14 @@ void main() {
 }
 )";
 
-// Glyphs: the atlas holds distance to the outline, 0.5 on it; one screen pixel of smoothing at any scale.
+// Glyphs: the atlas holds distance to the outline, 0.5 on it; one screen pixel of smoothing at any scale. An
+// outline ring reaches out to a lower distance value in a colour of its own.
 // Rectangles: the distance to a rounded box, computed here, gives antialiased edges and corners.
 const char* const FragmentShader = R"(#version 300 es
 precision highp float;
 in highp vec2 vUv;
 in lowp vec4 vColor;
-in highp vec4 vParams;
+flat in highp vec4 vParams;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
@@ -50,6 +51,15 @@ void main() {
         float d = texture(uAtlas, vUv).r;
         float w = max(fwidth(d), 1e-4);
         coverage = clamp((d - 0.5) / w + 0.5, 0.0, 1.0);
+        if (vParams.y < 0.5) {
+            // An outline: its colour from the outline's outer edge in to the glyph's, the glyph's colour inside.
+            float p = vParams.z;
+            vec3 outline = vec3(floor(p / 65536.0), mod(floor(p / 256.0), 256.0), mod(p, 256.0)) / 255.0;
+            float outer = clamp((d - vParams.y) / w + 0.5, 0.0, 1.0);
+            vec4 c = mix(vec4(outline, vParams.w), vColor, coverage);
+            fragColor = vec4(c.rgb, c.a * outer);
+            return;
+        }
     } else {
         vec2 q = abs(vUv) - vParams.yz + vParams.w;
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vParams.w;

@@ -37,7 +37,15 @@ const TextLayout& Text::LayoutIn(const UiRect& rect) {
 void Text::Emit(UiBatch& batch, const glm::mat4& matrix, const UiRect& rect, const glm::vec4& tint) {
     if (!Font || _text.empty()) return;
     const TextLayout& layout = LayoutIn(rect);
-    batch.AddGlyphs(matrix, layout.Quads().data(), layout.Quads().size(), Color * tint, Font.get());
+    float edge = 0.5f;
+    if (OutlineWidth > 0.f && FontSize > 0) {
+        // Canvas units to field values: OnEdge / 255 per Padding texels, BakeEm texels to the em.
+        const float perUnit = static_cast<float>(Font::OnEdge) / 255.f / static_cast<float>(Font::Padding) *
+                              static_cast<float>(Font::BakeEm) / static_cast<float>(FontSize);
+        edge = 0.5f - OutlineWidth * perUnit;
+    }
+    batch.AddGlyphs(matrix, layout.Quads().data(), layout.Quads().size(), Color * tint, Font.get(), edge,
+                    OutlineColor * glm::vec4(tint.r, tint.g, tint.b, 1.f));
 }
 
 }  // namespace eng

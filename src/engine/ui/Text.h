@@ -25,6 +25,10 @@ public:
     HorizontalWrapMode HorizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode VerticalOverflow = VerticalWrapMode::Truncate;
     float LineSpacing = 1.f;
+    // An outline around the glyphs, in canvas units (0: none; at most about an eighth of the font size, the reach
+    // of the distance field), drawn in OutlineColor. Screen canvases only.
+    float OutlineWidth = 0.f;
+    glm::vec4 OutlineColor{0.f, 0.f, 0.f, 1.f};
 
     const std::string& GetText() const { return _text; }
     void SetText(std::string_view text);

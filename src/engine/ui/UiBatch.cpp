@@ -60,12 +60,15 @@ void UiBatch::AddRect(const glm::mat4& matrix, const UiRect& rect, const glm::ve
 }
 
 void UiBatch::AddGlyphs(const glm::mat4& matrix, const GlyphQuad* quads, size_t count, const glm::vec4& color,
-                        Font* font) {
+                        Font* font, float outlineEdge, const glm::vec4& outlineColor) {
     if (count == 0 || color.a <= 0.f || !font) return;
     CommandFor(font).QuadCount += static_cast<uint32_t>(count);
     const Affine at(matrix);
     const uint32_t packed = PackColor(color);
-    const glm::vec4 params(1.f, 0.f, 0.f, 0.f);
+    const uint32_t rgb = PackColor(outlineColor) & 0xFFFFFFu;
+    const uint32_t outlineRgb = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);  // 0xRRGGBB
+    const glm::vec4 params(1.f, std::clamp(outlineEdge, 0.02f, 0.5f), static_cast<float>(outlineRgb),
+                           std::clamp(outlineColor.a, 0.f, 1.f) * std::clamp(color.a, 0.f, 1.f));
     for (size_t i = 0; i < count; ++i) {
         const GlyphQuad& q = quads[i];
         _vertices.push_back({at(q.Min.x, q.Min.y), {q.UvMin.x, q.UvMin.y}, packed, params});

@@ -18,7 +18,9 @@ struct UiVertex {
     glm::vec3 Position;
     glm::vec2 Uv;       // glyphs: atlas coordinates; rectangles: the point relative to the rectangle's centre
     uint32_t Color;     // RGBA, 8 bits each, straight alpha
-    glm::vec4 Params;   // x: 1 for a glyph, 0 for a rectangle; rectangles: y, z half size, w corner radius
+    glm::vec4 Params;   // x: 1 for a glyph, 0 for a rectangle. Rectangles: y, z half size, w corner radius.
+                        // Glyphs: y the field value of the outline's outer edge (0.5: no outline), z its colour
+                        // as 0xRRGGBB, w its alpha
 };
 
 struct UiDrawCommand {
@@ -32,7 +34,9 @@ public:
     void Clear();
     // A rectangle given in the space that `matrix` maps to the output.
     void AddRect(const glm::mat4& matrix, const UiRect& rect, const glm::vec4& color, float cornerRadius = 0.f);
-    void AddGlyphs(const glm::mat4& matrix, const GlyphQuad* quads, size_t count, const glm::vec4& color, Font* font);
+    // outlineEdge: the distance-field value (0..0.5) out to which outlineColor surrounds the glyphs; 0.5 for none.
+    void AddGlyphs(const glm::mat4& matrix, const GlyphQuad* quads, size_t count, const glm::vec4& color, Font* font,
+                   float outlineEdge = 0.5f, const glm::vec4& outlineColor = glm::vec4(0.f));
     // Starts a new command at the next quad (a world canvas does so to be sorted on its own).
     void Break();
 

@@ -267,6 +267,8 @@ private:
             else if (key == "verticalOverflow") Choice(where, key, v, Vertical, text->VerticalOverflow);
             else if (key == "lineSpacing") Number(where, key, v, text->LineSpacing);
             else if (key == "raycastTarget") Bool(where, key, v, text->RaycastTarget);
+            else if (key == "outlineWidth") Number(where, key, v, text->OutlineWidth);
+            else if (key == "outlineColor") Color(where, key, v, text->OutlineColor);
             else if (key == "font") LoadFont(where, key, v, font);
             else Warning(where, key);
         }

@@ -15,7 +15,8 @@
 //   "image"       {"color": colour, "radius": corner radius, "raycastTarget": bool}         (Image)
 //   "text"        a string, or {"value": string, "fontSize": int, "color": colour, "alignment": "UpperLeft" ...
 //                 "LowerRight", "horizontalOverflow": "wrap" | "overflow", "verticalOverflow": "truncate" |
-//                 "overflow", "lineSpacing": number, "raycastTarget": bool, "font": path}   (Text)
+//                 "overflow", "lineSpacing": number, "raycastTarget": bool, "outlineWidth": number,
+//                 "outlineColor": colour, "font": path}                                    (Text)
 //   "button"      {"interactable": bool, "normalColor", "pressedColor", "disabledColor": colour}   (Button)
 //   "slider"      {"value": 0..1, "interactable": bool, "color" (track), "fillColor", "handleColor": colour,
 //                 "handleSize": number}                                                    (Slider)

@@ -80,6 +80,7 @@ TEST_F(UiLayoutTest, BuildsTheMenuWithEveryWidgetAndSetting) {
     EXPECT_EQ(title->HorizontalOverflow, HorizontalWrapMode::Overflow);
     EXPECT_EQ(title->VerticalOverflow, VerticalWrapMode::Overflow);
     EXPECT_FLOAT_EQ(title->LineSpacing, 1.1f);
+    EXPECT_FLOAT_EQ(title->OutlineWidth, 6.f);
     EXPECT_EQ(Get<Text>("Canvas/TitlePanel/SloganBanner/SloganText")->GetText(), "hello");
     EXPECT_EQ(Get<Text>("Canvas/TitlePanel/SloganBanner/SloganText")->Font, score->Font) << "inherited font";
     auto* banner = Get<CanvasGroup>("Canvas/TitlePanel/SloganBanner");

@@ -132,6 +132,25 @@ TEST_F(UiRenderTest, ChineseGlyphsAreDrawnAndMissingOnesLeaveNoMark) {
     EXPECT_EQ(skipped.rgba, chinese.rgba) << "a missing glyph must neither draw nor take room";
 }
 
+TEST_F(UiRenderTest, AnOutlineRingsTheGlyphsInItsOwnColour) {
+    Text* text = AddText("生", 120, TextAnchor::MiddleCenter);
+    const Picture plain = Draw("outline-none");
+    text->OutlineWidth = 8.f;
+    text->OutlineColor = {0, 0, 1, 1};
+    const Picture outlined = Draw("outline");
+    // The glyph's white stays where it was; a blue ring appears only around it.
+    int blue = 0, changedInside = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Color32 a = plain.rgba[static_cast<size_t>(y) * W + x], b = outlined.rgba[static_cast<size_t>(y) * W + x];
+            if (b.b > 200 && b.r < 50) ++blue;
+            if (a.r == 255 && b.r < 200) ++changedInside;
+        }
+    EXPECT_GT(blue, 1500);
+    EXPECT_EQ(changedInside, 0);
+    EXPECT_EQ(outlined.Lit(0, 0, W / 2 - 80, H), 0) << "the ring stays close to the glyph";
+}
+
 TEST_F(UiRenderTest, CanvasGroupAlphaMultipliesItsWholeSubtree) {
     auto* outer = uitest::AddRect(scene, "Outer", canvas->GetNode(), {W, H});
     auto* outerGroup = outer->GetNode()->AddComponent<CanvasGroup>();
