@@ -78,6 +78,9 @@ private:
 
 // Resumes after n frames (n <= 0 does not wait).
 struct WaitFrames {
+    // Written out so WaitFrames(2) also compiles where parenthesised aggregate initialisation does not (the
+    // web toolchain's clang 14).
+    constexpr WaitFrames(int value) noexcept : n(value) {}
     int n;
     bool await_ready() const noexcept { return n <= 0; }
     void await_suspend(Routine::Handle h) const;
@@ -86,6 +89,7 @@ struct WaitFrames {
 
 // Resumes once s seconds of scaled time have passed (stands still while the time scale is 0).
 struct WaitSeconds {
+    constexpr WaitSeconds(float value) noexcept : s(value) {}
     float s;
     bool await_ready() const noexcept { return s <= 0.f; }
     void await_suspend(Routine::Handle h) const;
@@ -94,6 +98,7 @@ struct WaitSeconds {
 
 // Resumes once s seconds of unscaled time have passed, whatever the time scale.
 struct WaitRealSeconds {
+    constexpr WaitRealSeconds(float value) noexcept : s(value) {}
     float s;
     bool await_ready() const noexcept { return s <= 0.f; }
     void await_suspend(Routine::Handle h) const;

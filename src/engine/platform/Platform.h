@@ -15,6 +15,9 @@ struct PlatformConfig {
     bool fixedStep = false;  // every frame advances exactly 1/60 s, frames back to back
     int maxFrames = 0;       // quit after this many frames (0: never)
     int msaaSamples = 2;
+    // Called when the page or window is hidden (false) and shown again (true); the application pauses its game.
+    // The web backend calls it from the browser's visibility event, between frames.
+    std::function<void(bool visible)> visibilityChanged;
 };
 
 // The frame callback gets the unscaled length of the frame in seconds and returns false to end the loop.

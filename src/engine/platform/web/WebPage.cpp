@@ -1,0 +1,76 @@
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebPage.h"
+
+#include <emscripten.h>
+
+namespace eng {
+namespace {
+
+// OpenAL's contexts (one AudioContext each) live in the runtime's AL object.
+EM_JS(void, trw_page_audio, (int resume, int fromGesture), {
+    var state = Module.trwAudio || (Module.trwAudio = {unlocked : false, hidden : false});
+    if (fromGesture) state.unlocked = true;
+    if (!resume) state.hidden = true;
+    else if (!fromGesture) state.hidden = false;
+    if (typeof AL === 'undefined' || !AL.contexts) return;
+    for (var id in AL.contexts) {
+        var ac = AL.contexts[id] && AL.contexts[id].audioCtx;
+        if (!ac) continue;
+        try {
+            if (!resume) {
+                if (ac.state === 'running') ac.suspend();
+            } else if (state.unlocked && !state.hidden && ac.state !== 'running') {
+                ac.resume();
+            }
+        } catch (e) {
+        }
+    }
+});
+
+// Lets the page (and its tests) read the state of the game's audio contexts: "running", "suspended", ...
+EM_JS(void, trw_page_install, (), {
+    Module.trwAudioStates = function() {
+        var out = [];
+        if (typeof AL === 'undefined' || !AL.contexts) return out;
+        for (var id in AL.contexts)
+            if (AL.contexts[id] && AL.contexts[id].audioCtx) out.push(AL.contexts[id].audioCtx.state);
+        return out;
+    };
+});
+
+EM_JS(void, trw_page_call, (const char* hook, int value), {
+    var name = UTF8ToString(hook);
+    if (typeof Module[name] === 'function') {
+        try {
+            Module[name](value);
+        } catch (e) {
+            console.error('TRW page hook ' + name + ' failed: ' + e);
+        }
+    }
+});
+
+EM_JS(void, trw_page_error, (const char* message), {
+    var text = UTF8ToString(message);
+    if (typeof Module.trwShowError === 'function') Module.trwShowError(text);
+});
+
+EM_JS(int, trw_page_screen, (int which), {
+    var s = window.screen || {};
+    return (which ? s.height : s.width) | 0;
+});
+
+}  // namespace
+
+void WebPage::Install() { trw_page_install(); }
+void WebPage::UnlockAudio() { trw_page_audio(1, 1); }
+void WebPage::SetAudioSuspended(bool suspended) { trw_page_audio(suspended ? 0 : 1, 0); }
+void WebPage::NotifyFirstFrame() { trw_page_call("trwFirstFrame", 0); }
+void WebPage::NotifyExit(int status) { trw_page_call("trwExit", status); }
+void WebPage::ShowError(const char* message) { trw_page_error(message); }
+void WebPage::ScreenSize(int& width, int& height) {
+    width = trw_page_screen(0);
+    height = trw_page_screen(1);
+}
+
+}  // namespace eng
+#endif

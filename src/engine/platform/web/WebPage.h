@@ -1,0 +1,24 @@
+#pragma once
+// The page around the game: what the web backend asks of it beyond the canvas. The page script (web/page.js)
+// answers through the Module object; each call is harmless when the page does not define the hook.
+namespace eng {
+
+class WebPage {
+public:
+    // Publishes the page's read-outs (Module.trwAudioStates) once the runtime is up.
+    static void Install();
+    // Resumes the audio contexts (call from inside a user gesture: browsers start sound only then).
+    static void UnlockAudio();
+    // Stops every sound at once (the page was hidden) or lets it go on again (it came back, once unlocked).
+    static void SetAudioSuspended(bool suspended);
+    // The page hides its loading screen, notes the time and starts the deferred downloads (music).
+    static void NotifyFirstFrame();
+    // The loop has ended with this status (a diagnostic run that exits when done).
+    static void NotifyExit(int status);
+    // Replaces the loading screen with an error message for the player.
+    static void ShowError(const char* message);
+    // The screen's size in CSS pixels.
+    static void ScreenSize(int& width, int& height);
+};
+
+}  // namespace eng

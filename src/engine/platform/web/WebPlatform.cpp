@@ -1,0 +1,261 @@
+// Browser backend over emscripten/html5.h and WebGL2: the page's canvas, its events and the animation-frame loop.
+//
+// The canvas fills the window; its drawing buffer is its CSS size times devicePixelRatio, checked every frame so a
+// resize, an orientation change or a zoom is followed at once. Pointer positions reach Input in drawing-buffer
+// pixels with the origin at the bottom-left, as the desktop backend gives them. Of several fingers only the first
+// is followed, so a second finger neither steals nor breaks the stroke.
+//
+// Events arrive between frames; the frame's "this frame" flags are cleared right after a frame, so whatever
+// happens before the next one belongs to it. The loop is the browser's requestAnimationFrame (no ASYNCIFY):
+// RunPlatform hands the callback over and returns to the browser, leaving main()'s objects in place.
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/web/WebPage.h"
+
+namespace eng {
+namespace {
+
+constexpr const char* CanvasId = "#canvas";
+
+struct Loop {
+    PlatformConfig config;
+    FrameCallback frame;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    double lastMs = 0.0;
+    int frames = 0;
+    bool running = false;
+    int exitStatus = 0;
+    bool exitRequested = false;
+    // The finger being followed (-1: none).
+    long finger = -1;
+    float pixelRatio = 1.f;
+};
+
+Loop& State() {
+    static Loop loop;
+    return loop;
+}
+
+Key MapKey(const char* code) {
+    if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == 0)
+        return static_cast<Key>(static_cast<int>(Key::A) + (code[3] - 'A'));
+    if (std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && code[6] == 0)
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (code[5] - '0'));
+    struct Named {
+        const char* code;
+        Key key;
+    };
+    static constexpr Named Names[] = {
+        {"Escape", Key::Escape},     {"Enter", Key::Return},     {"NumpadEnter", Key::Return},
+        {"Space", Key::Space},       {"Backspace", Key::Backspace}, {"Tab", Key::Tab},
+        {"ArrowLeft", Key::Left},    {"ArrowRight", Key::Right},   {"ArrowUp", Key::Up},
+        {"ArrowDown", Key::Down},    {"F1", Key::F1},              {"F2", Key::F2},
+        {"F12", Key::F12},
+    };
+    for (const Named& n : Names)
+        if (std::strcmp(code, n.code) == 0) return n.key;
+    return Key::Unknown;
+}
+
+// Sizes the drawing buffer to the canvas's CSS size times the pixel ratio and tells Screen.
+void FitCanvas() {
+    double cssW = 0.0, cssH = 0.0;
+    emscripten_get_element_css_size(CanvasId, &cssW, &cssH);
+    if (cssW < 1.0 || cssH < 1.0) return;  // not laid out yet (or display: none)
+    const double ratio = emscripten_get_device_pixel_ratio();
+    State().pixelRatio = static_cast<float>(ratio > 0.0 ? ratio : 1.0);
+    const int w = static_cast<int>(cssW * State().pixelRatio + 0.5);
+    const int h = static_cast<int>(cssH * State().pixelRatio + 0.5);
+    int bw = 0, bh = 0;
+    emscripten_get_canvas_element_size(CanvasId, &bw, &bh);
+    if (bw != w || bh != h) emscripten_set_canvas_element_size(CanvasId, w, h);
+    Screen::SetSize(w, h, static_cast<int>(cssW + 0.5), static_cast<int>(cssH + 0.5));
+}
+
+// CSS pixels from the canvas's top-left corner to drawing-buffer pixels from its bottom-left corner.
+glm::vec2 ToPixels(double x, double y) {
+    const float sx = Screen::WindowWidth() > 0 ? static_cast<float>(Screen::Width()) / Screen::WindowWidth() : 1.f;
+    const float sy = Screen::WindowHeight() > 0 ? static_cast<float>(Screen::Height()) / Screen::WindowHeight() : 1.f;
+    return {static_cast<float>(x) * sx, static_cast<float>(Screen::Height()) - static_cast<float>(y) * sy};
+}
+
+int MouseButton(unsigned short button) { return button == 0 ? 0 : button == 2 ? 1 : 2; }
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    // The canvas fills the window from its top-left corner, so client coordinates are canvas coordinates; a drag
+    // that leaves the window still ends where the button comes up.
+    Input::SetMousePosition(ToPixels(static_cast<double>(e->clientX), static_cast<double>(e->clientY)));
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        WebPage::UnlockAudio();
+        Input::SetMouseButton(MouseButton(e->button), true);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        Input::SetMouseButton(MouseButton(e->button), false);
+    }
+    return type != EMSCRIPTEN_EVENT_MOUSEMOVE;  // no text selection or context menu from game clicks
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    Loop& s = State();
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        const glm::vec2 at = ToPixels(static_cast<double>(t.clientX), static_cast<double>(t.clientY));
+        switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                if (s.finger < 0) {
+                    s.finger = t.identifier;
+                    Input::TouchDown(t.identifier, at);
+                }
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE:
+                if (t.identifier == s.finger) Input::TouchMove(t.identifier, at);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHEND:
+            case EMSCRIPTEN_EVENT_TOUCHCANCEL:
+                if (t.identifier == s.finger) {
+                    Input::TouchUp(t.identifier, at, type == EMSCRIPTEN_EVENT_TOUCHCANCEL);
+                    s.finger = -1;
+                }
+                break;
+            default: break;
+        }
+    }
+    // A touch's end is a user activation (its start is not), so it may start the sound.
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) WebPage::UnlockAudio();
+    return EM_TRUE;  // no scrolling, zooming or emulated mouse events from swipes
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN) WebPage::UnlockAudio();
+    const Key k = MapKey(e->code);
+    if (k == Key::Unknown) return EM_FALSE;
+    if (!e->repeat) Input::SetKey(k, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    // Keep the browser's own keys (F12, Tab) working; stop space and arrows from scrolling.
+    return k == Key::Space || k == Key::Up || k == Key::Down || k == Key::Left || k == Key::Right;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    const bool visible = !e->hidden;
+    WebPage::SetAudioSuspended(!visible);
+    if (State().config.visibilityChanged) State().config.visibilityChanged(visible);
+    // Time away is not time played: the first frame back starts a fresh clock.
+    if (visible) State().lastMs = 0.0;
+    return EM_FALSE;
+}
+
+void RegisterEvents() {
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_mousedown_callback(CanvasId, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(window, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(window, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_touchstart_callback(CanvasId, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(CanvasId, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(CanvasId, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(CanvasId, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
+    emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+}
+
+bool OpenContext(const PlatformConfig& config) {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.stencil = EM_FALSE;
+    attrs.premultipliedAlpha = EM_FALSE;
+    attrs.preserveDrawingBuffer = EM_FALSE;
+    attrs.enableExtensionsByDefault = EM_TRUE;
+    for (bool antialias : {config.msaaSamples > 0, false}) {
+        attrs.antialias = antialias ? EM_TRUE : EM_FALSE;
+        State().context = emscripten_webgl_create_context(CanvasId, &attrs);
+        if (State().context > 0) {
+            if (!antialias && config.msaaSamples > 0)
+                Log::Warning("TRW no antialiased WebGL2 context available; drawing without anti-aliasing");
+            emscripten_webgl_make_context_current(State().context);
+            return true;
+        }
+        if (!antialias) break;
+    }
+    Log::Error("TRW cannot open a WebGL2 context; this browser cannot show the game");
+    WebPage::ShowError("This browser cannot show the game: WebGL 2 is not available.");
+    return false;
+}
+
+void StopLoop() {
+    Loop& s = State();
+    if (!s.running) return;
+    s.running = false;
+    emscripten_cancel_main_loop();
+    WebPage::NotifyExit(s.exitStatus);
+}
+
+void Tick() {
+    Loop& s = State();
+    if (s.exitRequested) {
+        StopLoop();
+        return;
+    }
+    const double now = emscripten_get_now();
+    float dt = s.lastMs > 0.0 ? static_cast<float>((now - s.lastMs) / 1000.0) : 1.f / 60.f;
+    s.lastMs = now;
+    if (s.config.fixedStep) dt = 1.f / 60.f;
+    if (dt > MaxFrameDelta) dt = MaxFrameDelta;
+    if (dt < 0.f) dt = 0.f;
+
+    FitCanvas();
+    const bool go = s.frame(dt);
+    ++s.frames;
+    if (s.frames == 1) WebPage::NotifyFirstFrame();
+    // Events that arrive before the next frame belong to it.
+    Input::BeginFrame();
+    if (!go || s.exitRequested || (s.config.maxFrames > 0 && s.frames >= s.config.maxFrames)) StopLoop();
+}
+
+}  // namespace
+
+void RequestExit(int status) {
+    State().exitStatus = status;
+    State().exitRequested = true;
+}
+
+int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
+    Loop& s = State();
+    s.config = config;
+    s.frame = std::move(frame);
+    s.frames = 0;
+    s.exitRequested = false;
+    s.exitStatus = 0;
+    s.finger = -1;
+    s.lastMs = 0.0;
+    WebPage::Install();
+    if (!OpenContext(config)) return 1;
+
+    int screenW = 0, screenH = 0;
+    WebPage::ScreenSize(screenW, screenH);
+    const float ratio = static_cast<float>(emscripten_get_device_pixel_ratio());
+    Screen::SetDisplay(static_cast<int>(screenW * ratio), static_cast<int>(screenH * ratio), 96.f * ratio);
+    FitCanvas();
+    RegisterEvents();
+    Input::BeginFrame();
+
+    s.running = true;
+    // The browser's animation frame drives the loop. With simulate_infinite_loop the call does not come back:
+    // the browser's event loop takes over and main()'s locals (the scene, the renderer) stay where they are.
+    emscripten_set_main_loop(Tick, 0, EM_TRUE);
+    return 0;
+}
+
+}  // namespace eng
+#endif
