@@ -50,6 +50,11 @@ int main(int argc, char** argv) {
     config.headless = args.Headless();
     config.maxFrames = args.Frames();
     config.fixedStep = args.Has("--fixed-step");
+    // A hidden page (or window) pauses a running game, as the pause button would.
+    config.visibilityChanged = [](bool visible) {
+        trw::GameManager* gm = trw::GameManager::Instance();
+        if (!visible && gm && gm->CurrentState == trw::GameManager::State::Playing) gm->PauseToggle();
+    };
     return eng::RunPlatform(config, [&](float dt) {
         // The scene is made on the first frame, once the window, its size and the GL context exist.
         if (!built) {
