@@ -29,9 +29,24 @@ uint32_t ReadU16(const std::string& b, size_t at) {
     return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 8) | static_cast<uint8_t>(b[at + 1]);
 }
 
-// stb_truetype trusts the file's offsets. A truncated or damaged file is caught here, before it is parsed:
-// the table directory must lie inside the file and every table it lists too.
-bool TableDirectoryFits(const std::string& bytes, size_t offset) {
+// The checksum of a table as the font format defines it: the sum of its big-endian 32-bit words, the last one
+// padded with zeros. The head table's checksum is taken with its checkSumAdjustment field (bytes 8..11) as zero.
+uint32_t TableChecksum(const std::string& b, size_t start, size_t length, bool head) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < length; i += 4) {
+        uint32_t word = 0;
+        for (size_t k = 0; k < 4; ++k)
+            word = (word << 8) | (i + k < length ? static_cast<uint8_t>(b[start + i + k]) : 0u);
+        if (head && i == 8) word = 0;
+        sum += word;
+    }
+    return sum;
+}
+
+// stb_truetype trusts the file's offsets and does not defend against damaged data. A damaged file is caught here,
+// before it is parsed: the table directory must lie inside the file, every table it lists too, and each table
+// must match the checksum the directory gives for it (so a flipped byte anywhere in a table is found).
+bool TablesIntact(const std::string& bytes, size_t offset) {
     if (offset + 12 > bytes.size()) return false;
     const uint32_t tables = ReadU16(bytes, offset + 4);
     if (tables == 0 || offset + 12 + static_cast<size_t>(tables) * 16 > bytes.size()) return false;
@@ -40,6 +55,8 @@ bool TableDirectoryFits(const std::string& bytes, size_t offset) {
         const uint64_t start = ReadU32(bytes, record + 8);
         const uint64_t length = ReadU32(bytes, record + 12);
         if (start + length > bytes.size()) return false;
+        const bool head = bytes.compare(record, 4, "head") == 0;
+        if (TableChecksum(bytes, start, length, head) != ReadU32(bytes, record + 4)) return false;
     }
     return true;
 }
@@ -100,7 +117,7 @@ bool Font::Init(std::string bytes, std::string name, int face, std::string_view 
         return false;
     }
     const int offset = stbtt_GetFontOffsetForIndex(data, face);
-    if (offset < 0 || !TableDirectoryFits(bytes, static_cast<size_t>(offset))) {
+    if (offset < 0 || !TablesIntact(bytes, static_cast<size_t>(offset))) {
         Log::Error("font is damaged or truncated: " + where);
         return false;
     }

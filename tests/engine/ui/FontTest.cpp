@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/TextLayout.h"
 #include "UiTestSupport.h"
 
 using namespace eng;
@@ -68,6 +70,8 @@ TEST_F(FontTest, MissingOrBrokenFontsLoadAsNoneWithAnErrorNamingThePath) {
     ASSERT_TRUE(Paths::ReadFile(uitest::FixturePath("TestFont.otf"), good));
     std::string damagedTable = good;
     damagedTable[12 + 8] = '\x7f';  // first table's offset far past the end
+    std::string flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(~flipped[good.size() / 2]);  // one byte inside a table
     const struct {
         const char* asset;
         std::string bytes;
@@ -77,6 +81,7 @@ TEST_F(FontTest, MissingOrBrokenFontsLoadAsNoneWithAnErrorNamingThePath) {
         {"Fonts/Half.otf", good.substr(0, good.size() / 2)},
         {"Fonts/Header.otf", good.substr(0, 40)},
         {"Fonts/Table.otf", damagedTable},
+        {"Fonts/Flipped.otf", flipped},
         {"Fonts/Collection.ttc", std::string("ttcf\0\1\0\0\0\0\0\x40", 12) + std::string(20, '\0')},
     };
     for (const auto& b : broken) {
@@ -94,6 +99,28 @@ TEST_F(FontTest, MissingOrBrokenFontsLoadAsNoneWithAnErrorNamingThePath) {
     EXPECT_EQ(Font::Load("Fonts/CJKFont"), nullptr);
     EXPECT_TRUE(log.Contains("Fonts/CJKFont"));
     EXPECT_EQ(Font::Load("../Fonts/CJKFont"), nullptr);
+}
+
+TEST_F(FontTest, RandomDamageNeverCrashesALoadOrALayout) {
+    std::string good;
+    ASSERT_TRUE(Paths::ReadFile(uitest::FixturePath("TestFont.otf"), good));
+    std::mt19937 random(7);
+    LogCapture log;
+    int loaded = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = good;
+        for (int k = 0; k <= round % 4; ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
+        auto font = Font::FromBytes(bytes, "Damaged", 0, "damaged.otf");
+        if (!font) continue;
+        ++loaded;  // the damage hit nothing that matters (a byte set to its own value, or padding)
+        TextLayout layout;
+        TextLayoutSettings s;
+        s.FontSize = 30.f;
+        s.Rect = {{-100.f, -100.f}, {100.f, 100.f}};
+        layout.Build(font.get(), "AB gy 分数生命开始", s);
+    }
+    EXPECT_LT(loaded, 30);
+    EXPECT_GT(log.Count("damaged.otf"), 270);
 }
 
 TEST_F(FontTest, GlyphsAreMadeOnceIntoTheAtlasWhenFirstAsked) {
