@@ -9,7 +9,9 @@
 //
 // Fonts load by asset path: Font::Load("Fonts/CJKFont") finds assets/Fonts/CJKFont.otf, .ttf or .ttc; the font's
 // name is the asset's name ("CJKFont"). Loads are cached by path, so every text of the game shares one atlas.
-// A missing or unreadable font loads as none (null) with an error log line naming the path.
+// A missing, unreadable, truncated or damaged font (a table outside the file or failing its checksum) loads as
+// none (null) with an error log line naming the path. The checks catch damaged files, not fonts made to attack
+// the parser: fonts are the game's own assets.
 #include <cstdint>
 #include <memory>
 #include <string>
