@@ -104,7 +104,7 @@ BENCHMARK(BM_UiFrame40ChangingTexts);
 static void BM_UiNewChineseGlyph(benchmark::State& state) {
     auto font = BenchFont();
     if (!font) return state.SkipWithError("no CJK font found");
-    uint32_t codepoint = 0x4E00;
+    static uint32_t codepoint = 0x4E00;  // new glyphs on every run
     for (auto _ : state) {
         while (font->HasGlyph(codepoint) == false) ++codepoint;
         benchmark::DoNotOptimize(font->GetGlyph(codepoint++));

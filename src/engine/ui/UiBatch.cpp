@@ -69,12 +69,15 @@ void UiBatch::AddGlyphs(const glm::mat4& matrix, const GlyphQuad* quads, size_t 
     const uint32_t outlineRgb = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);  // 0xRRGGBB
     const glm::vec4 params(1.f, std::clamp(outlineEdge, 0.02f, 0.5f), static_cast<float>(outlineRgb),
                            std::clamp(outlineColor.a, 0.f, 1.f) * std::clamp(color.a, 0.f, 1.f));
-    for (size_t i = 0; i < count; ++i) {
+    const size_t base = _vertices.size();
+    _vertices.resize(base + count * 4);
+    UiVertex* v = _vertices.data() + base;
+    for (size_t i = 0; i < count; ++i, v += 4) {
         const GlyphQuad& q = quads[i];
-        _vertices.push_back({at(q.Min.x, q.Min.y), {q.UvMin.x, q.UvMin.y}, packed, params});
-        _vertices.push_back({at(q.Max.x, q.Min.y), {q.UvMax.x, q.UvMin.y}, packed, params});
-        _vertices.push_back({at(q.Max.x, q.Max.y), {q.UvMax.x, q.UvMax.y}, packed, params});
-        _vertices.push_back({at(q.Min.x, q.Max.y), {q.UvMin.x, q.UvMax.y}, packed, params});
+        v[0] = {at(q.Min.x, q.Min.y), {q.UvMin.x, q.UvMin.y}, packed, params};
+        v[1] = {at(q.Max.x, q.Min.y), {q.UvMax.x, q.UvMin.y}, packed, params};
+        v[2] = {at(q.Max.x, q.Max.y), {q.UvMax.x, q.UvMax.y}, packed, params};
+        v[3] = {at(q.Min.x, q.Max.y), {q.UvMin.x, q.UvMax.y}, packed, params};
     }
 }
 
