@@ -1,6 +1,7 @@
 #pragma once
-// A data folder for tests that need the background lines' font: the game's own assets, linked, with the fixture
-// font (Latin letters and a few Chinese characters) standing in as "Fonts/CJKFont" when the build has no font.
+// A data folder for tests that need the background lines' font: the game's own assets (those beside the game
+// binary of this build, else the current data folder), linked, with the fixture font (Latin letters and a few
+// Chinese characters) standing in as "Fonts/CJKFont" when the build has no font.
 // Restores the previous data folder and the font cache when it goes.
 #include <unistd.h>
 
@@ -21,7 +22,9 @@ public:
         fs::remove_all(_dir);
         fs::create_directories(_dir / "Fonts");
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(_previous, ec)) {
+        fs::path source = fs::path(TRW_GAME_EXE).parent_path() / "assets";
+        if (!fs::is_directory(source, ec)) source = _previous;
+        for (const auto& entry : fs::directory_iterator(source, ec)) {
             if (entry.path().filename() == "Fonts") {
                 for (const auto& font : fs::directory_iterator(entry.path(), ec))
                     fs::create_symlink(font.path(), _dir / "Fonts" / font.path().filename(), ec);
