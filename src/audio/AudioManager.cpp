@@ -18,8 +18,12 @@
 namespace trw {
 
 namespace {
-int ClampTrack(int i) { return std::clamp(i, 0, AudioManager::TrackTotal - 1); }
-float Clamp01(float v) { return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
+int ClampTrack(int i) {
+    return std::clamp(i, 0, AudioManager::TrackTotal - 1);
+}
+float Clamp01(float v) {
+    return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f);
+}
 }  // namespace
 
 std::shared_ptr<eng::AudioClip> AudioManager::LoadClip(const std::string& path) {
@@ -40,7 +44,8 @@ void AudioManager::Awake() {
 
     for (int i = 0; i < TrackTotal; ++i) {
         _tracks[static_cast<size_t>(i)] = LoadClip(std::string("BGM/") + TrackNames[static_cast<size_t>(i)]);
-        if (!_tracks[static_cast<size_t>(i)]) eng::Log::Error(std::string("TRW missing BGM: ") + TrackNames[static_cast<size_t>(i)]);
+        if (!_tracks[static_cast<size_t>(i)])
+            eng::Log::Error(std::string("TRW missing BGM: ") + TrackNames[static_cast<size_t>(i)]);
     }
     for (const HeadDefs::Def& def : HeadDefs::All()) {
         const std::string zh = def.Id + "-shout";
@@ -69,15 +74,25 @@ int AudioManager::TrackCount() const {
     return static_cast<int>(std::count_if(_tracks.begin(), _tracks.end(), [](const auto& c) { return c != nullptr; }));
 }
 
-const char* AudioManager::CurrentTrackName() const { return TrackNames[static_cast<size_t>(ClampTrack(_trackIndex))]; }
+const char* AudioManager::CurrentTrackName() const {
+    return TrackNames[static_cast<size_t>(ClampTrack(_trackIndex))];
+}
 
-bool AudioManager::IsBgmPlaying() const { return _bgm && _bgm->IsPlaying(); }
+bool AudioManager::IsBgmPlaying() const {
+    return _bgm && _bgm->IsPlaying();
+}
 
-bool AudioManager::BgmClipAssigned() const { return _bgm && _bgm->Clip != nullptr; }
+bool AudioManager::BgmClipAssigned() const {
+    return _bgm && _bgm->Clip != nullptr;
+}
 
-float AudioManager::BgmVolume() const { return _bgm ? _bgm->Volume : 0.f; }
+float AudioManager::BgmVolume() const {
+    return _bgm ? _bgm->Volume : 0.f;
+}
 
-float AudioManager::VoiceVolume() const { return Clamp01(_volume + VoiceBoost); }
+float AudioManager::VoiceVolume() const {
+    return Clamp01(_volume + VoiceBoost);
+}
 
 void AudioManager::ApplyVolume() {
     if (_bgm) _bgm->Volume = _volume;
@@ -98,9 +113,13 @@ void AudioManager::TryStartBgm() {
     }
 }
 
-void AudioManager::NextTrack() { StepTrack(1); }
+void AudioManager::NextTrack() {
+    StepTrack(1);
+}
 
-void AudioManager::PrevTrack() { StepTrack(TrackTotal - 1); }
+void AudioManager::PrevTrack() {
+    StepTrack(TrackTotal - 1);
+}
 
 void AudioManager::StepTrack(int by) {
     _trackIndex = (_trackIndex + by) % TrackTotal;

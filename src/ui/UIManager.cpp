@@ -1,7 +1,6 @@
 // UIManager: binding the widgets by name, the font, the buttons and sliders, the labels and the four screens.
 #include "ui/UIManager.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -79,13 +78,13 @@ void UIManager::FillByName() {
     FillField(PausePanel, FindObj("PausePanel"));
     FillField(GameOverPanel, FindObj("GameOverPanel"));
     const std::pair<eng::Ref<eng::Text>*, const char*> texts[] = {
-        {&TitleText, "TitleText"},         {&MottoText, "MottoText"},         {&HowToText, "HowToText"},
-        {&TitleBestText, "TitleBestText"}, {&CreditText, "CreditText"},       {&ScoreText, "ScoreText"},
-        {&BestText, "BestText"},           {&LivesText, "LivesText"},         {&SloganText, "SloganText"},
-        {&ComboText, "ComboText"},         {&PausedText, "PausedText"},       {&GameOverText, "GameOverText"},
+        {&TitleText, "TitleText"},         {&MottoText, "MottoText"},           {&HowToText, "HowToText"},
+        {&TitleBestText, "TitleBestText"}, {&CreditText, "CreditText"},         {&ScoreText, "ScoreText"},
+        {&BestText, "BestText"},           {&LivesText, "LivesText"},           {&SloganText, "SloganText"},
+        {&ComboText, "ComboText"},         {&PausedText, "PausedText"},         {&GameOverText, "GameOverText"},
         {&BombedText, "BombedText"},       {&FinalScoreText, "FinalScoreText"}, {&FinalBestText, "FinalBestText"},
-        {&SlicedText, "SlicedText"},       {&NewBestText, "NewBestText"},     {&TrackText, "TrackText"},
-        {&PTrackText, "PTrackText"},       {&PauseBtnLabel, "PauseBtnLabel"}, {&MuteBtnLabel, "MuteBtnLabel"},
+        {&SlicedText, "SlicedText"},       {&NewBestText, "NewBestText"},       {&TrackText, "TrackText"},
+        {&PTrackText, "PTrackText"},       {&PauseBtnLabel, "PauseBtnLabel"},   {&MuteBtnLabel, "MuteBtnLabel"},
         {&StartBtnLabel, "StartBtnLabel"}, {&ResumeBtnLabel, "ResumeBtnLabel"},
     };
     for (const auto& [field, name] : texts)
@@ -225,8 +224,8 @@ void UIManager::MarkLanguageButtons(int lang) {
         const char* name;
         int lang;
     };
-    static constexpr Entry Buttons[] = {{"LangZhBtn", Strings::ZH},  {"LangHantBtn", Strings::HANT},
-                                        {"LangEnBtn", Strings::EN},  {"PLangZhBtn", Strings::ZH},
+    static constexpr Entry Buttons[] = {{"LangZhBtn", Strings::ZH},      {"LangHantBtn", Strings::HANT},
+                                        {"LangEnBtn", Strings::EN},      {"PLangZhBtn", Strings::ZH},
                                         {"PLangHantBtn", Strings::HANT}, {"PLangEnBtn", Strings::EN}};
     for (const Entry& e : Buttons) {
         eng::Node* n = FindObj(e.name);

@@ -24,7 +24,9 @@ const std::string& UIManager::Line(const std::string& label, int value) {
     return _line;
 }
 
-void UIManager::Update() { RefreshHud(); }
+void UIManager::Update() {
+    RefreshHud();
+}
 
 void UIManager::RefreshHud() {
     const GameManager* gm = Game();
@@ -87,9 +89,13 @@ void UIManager::ShowCombo(int count, int bonus) {
     _comboCo = StartRoutine(FadeBanner(ComboGroup, ComboHold));
 }
 
-void UIManager::ShowLifeRestore() { ShowSlogan(Strings::Get(Lang(), "liferestore")); }
+void UIManager::ShowLifeRestore() {
+    ShowSlogan(Strings::Get(Lang(), "liferestore"));
+}
 
-void UIManager::ShowBombBanner() { ShowSlogan(Strings::Get(Lang(), "bombed")); }
+void UIManager::ShowBombBanner() {
+    ShowSlogan(Strings::Get(Lang(), "bombed"));
+}
 
 eng::Routine UIManager::FadeBanner(eng::Ref<eng::CanvasGroup> g, float hold) {
     if (g) g->Alpha = 1.f;
@@ -150,12 +156,12 @@ std::string UIManager::RectInfo(const eng::Text* t) {
     const glm::vec2 size = rt->Size();
     const auto corners = rt->WorldCorners();
     char buf[256];
-    std::snprintf(buf, sizeof buf, "anchored=(%.2f, %.2f) size=(%.2f, %.2f) pivot=(%.2f, %.2f) corners=(%.0f,%.0f)-(%.0f,%.0f)",
-                  static_cast<double>(rt->AnchoredPosition.x), static_cast<double>(rt->AnchoredPosition.y),
-                  static_cast<double>(size.x), static_cast<double>(size.y), static_cast<double>(rt->Pivot.x),
-                  static_cast<double>(rt->Pivot.y), static_cast<double>(corners[0].x),
-                  static_cast<double>(corners[0].y), static_cast<double>(corners[2].x),
-                  static_cast<double>(corners[2].y));
+    std::snprintf(
+        buf, sizeof buf, "anchored=(%.2f, %.2f) size=(%.2f, %.2f) pivot=(%.2f, %.2f) corners=(%.0f,%.0f)-(%.0f,%.0f)",
+        static_cast<double>(rt->AnchoredPosition.x), static_cast<double>(rt->AnchoredPosition.y),
+        static_cast<double>(size.x), static_cast<double>(size.y), static_cast<double>(rt->Pivot.x),
+        static_cast<double>(rt->Pivot.y), static_cast<double>(corners[0].x), static_cast<double>(corners[0].y),
+        static_cast<double>(corners[2].x), static_cast<double>(corners[2].y));
     return buf;
 }
 
@@ -164,8 +170,8 @@ std::string UIManager::HudDebugInfo() const {
     const bool active = HUD && HUD->ActiveInHierarchy();
     return std::string("HUD active=") + (active ? "True" : "False") + " scoreText='" + text(ScoreText) + "' " +
            RectInfo(ScoreText.Get()) + " | livesText='" + text(LivesText) + "' " + RectInfo(LivesText.Get()) +
-           " | bestText='" + text(BestText) + "' " + RectInfo(BestText.Get()) + " screen=" +
-           std::to_string(eng::Screen::Width()) + "x" + std::to_string(eng::Screen::Height());
+           " | bestText='" + text(BestText) + "' " + RectInfo(BestText.Get()) +
+           " screen=" + std::to_string(eng::Screen::Width()) + "x" + std::to_string(eng::Screen::Height());
 }
 
 }  // namespace trw

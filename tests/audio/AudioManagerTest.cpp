@@ -138,9 +138,9 @@ TEST_F(AudioManagerTest, VoicesFollowTheLanguageWithoutFallback) {
         const char* head;
         bool speaks;
     } cases[] = {
-        {trw::Strings::ZH, "kesh", true},    {trw::Strings::HANT, "kesh", true}, {trw::Strings::EN, "kesh", true},
-        {trw::Strings::ZH, "palik", true},   {trw::Strings::HANT, "palik", true}, {trw::Strings::EN, "palik", false},
-        {trw::Strings::ZH, "jelko", false},  {trw::Strings::HANT, "jelko", false}, {trw::Strings::EN, "jelko", true},
+        {trw::Strings::ZH, "kesh", true},   {trw::Strings::HANT, "kesh", true},   {trw::Strings::EN, "kesh", true},
+        {trw::Strings::ZH, "palik", true},  {trw::Strings::HANT, "palik", true},  {trw::Strings::EN, "palik", false},
+        {trw::Strings::ZH, "jelko", false}, {trw::Strings::HANT, "jelko", false}, {trw::Strings::EN, "jelko", true},
     };
     for (const Case& c : cases) {
         audio()->VoiceSource()->Stop();

@@ -125,7 +125,8 @@ protected:
             const auto& [name, r] = controls[i];
             EXPECT_TRUE(window.Contains(r.Min) && window.Contains(r.Max)) << shot << " " << name << ": off screen";
             for (size_t j = i + 1; j < controls.size(); ++j)
-                EXPECT_FALSE(Overlap(r, controls[j].second)) << shot << " " << name << " overlaps " << controls[j].first;
+                EXPECT_FALSE(Overlap(r, controls[j].second))
+                    << shot << " " << name << " overlaps " << controls[j].first;
         }
     }
 

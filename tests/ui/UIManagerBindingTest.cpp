@@ -42,17 +42,17 @@ protected:
 }  // namespace
 
 TEST_F(UIManagerBindingTest, HiddenObjectsAreFoundOnlyDirectlyUnderTheRoot) {
-    eng::Node* title = Add("TitlePanel", root, false);             // hidden, direct child: found
+    eng::Node* title = Add("TitlePanel", root, false);  // hidden, direct child: found
     eng::Node* group = Add("Panels", root);
-    eng::Node* pause = Add("PausePanel", group, false);            // hidden and deeper: not found
-    eng::Node* over = Add("GameOverPanel", group);                 // active and deeper: found
-    eng::Text* hiddenDeep = AddText("BombedText", pause);          // under a hidden panel: not found
+    eng::Node* pause = Add("PausePanel", group, false);    // hidden and deeper: not found
+    eng::Node* over = Add("GameOverPanel", group);         // active and deeper: found
+    eng::Text* hiddenDeep = AddText("BombedText", pause);  // under a hidden panel: not found
     eng::Text* score = AddText("ScoreText", group);
-    eng::Text* paused = AddText("PausedText", root, false);        // hidden, direct child: found
+    eng::Text* paused = AddText("PausedText", root, false);  // hidden, direct child: found
     eng::Node* banner = Add("SloganBanner", group);
     auto* bannerGroup = banner->AddComponent<eng::CanvasGroup>();
     auto* slider = Add("VolSlider", group)->AddComponent<eng::Slider>();
-    eng::Node* elsewhere = scene.CreateNode("HUD");                // another root, active: found by the scene search
+    eng::Node* elsewhere = scene.CreateNode("HUD");  // another root, active: found by the scene search
     (void)hiddenDeep;
 
     trw::UIManager* ui = Create();
@@ -92,11 +92,10 @@ TEST_F(UIManagerBindingTest, ReferencesSetByTheSceneAreKept) {
 }
 
 TEST_F(UIManagerBindingTest, ButtonsThatCannotBeWiredAreReportedOnce) {
-    const std::vector<const char*> names = {"StartBtn",     "OverRestartBtn", "ResumeBtn",    "PauseBtn",
-                                            "OverTitleBtn", "PauseRestartBtn", "PauseTitleBtn", "LangZhBtn",
-                                            "LangHantBtn",  "LangEnBtn",      "PLangZhBtn",   "PLangHantBtn",
-                                            "PLangEnBtn",   "BgmPrevBtn",     "BgmNextBtn",   "PBgmPrevBtn",
-                                            "PBgmNextBtn"};
+    const std::vector<const char*> names = {
+        "StartBtn",      "OverRestartBtn", "ResumeBtn",   "PauseBtn",    "OverTitleBtn", "PauseRestartBtn",
+        "PauseTitleBtn", "LangZhBtn",      "LangHantBtn", "LangEnBtn",   "PLangZhBtn",   "PLangHantBtn",
+        "PLangEnBtn",    "BgmPrevBtn",     "BgmNextBtn",  "PBgmPrevBtn", "PBgmNextBtn"};
     struct Case {
         bool objectThere;
         const char* line;
@@ -115,8 +114,7 @@ TEST_F(UIManagerBindingTest, ButtonsThatCannotBeWiredAreReportedOnce) {
         EXPECT_EQ(log.Count(c.line), 1) << c.line;
         EXPECT_EQ(log.Count("TRW button missing: "), c.objectThere ? 0 : 1);
         EXPECT_EQ(log.Count("TRW no Button on: "), c.objectThere ? 1 : 0);
-        for (size_t i = 0; i < buttons.size(); ++i)
-            EXPECT_EQ(buttons[i]->OnClick.ListenerCount(), 1u) << names[i];
+        for (size_t i = 0; i < buttons.size(); ++i) EXPECT_EQ(buttons[i]->OnClick.ListenerCount(), 1u) << names[i];
     }
 }
 

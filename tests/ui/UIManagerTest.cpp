@@ -70,11 +70,10 @@ TEST_F(UIManagerTest, TheLayoutGivesEveryWidgetAndTheFont) {
     ASSERT_NE(u->LoadedFont(), nullptr) << "the build cuts Fonts/CJKFont";
     EXPECT_EQ(u->LoadedFont()->Name(), "CJKFont");
     const eng::Ref<eng::Text>* texts[] = {
-        &u->TitleText,     &u->MottoText,     &u->HowToText,      &u->TitleBestText, &u->CreditText,
-        &u->ScoreText,     &u->BestText,      &u->LivesText,      &u->SloganText,    &u->ComboText,
-        &u->PausedText,    &u->GameOverText,  &u->BombedText,     &u->FinalScoreText, &u->FinalBestText,
-        &u->SlicedText,    &u->NewBestText,   &u->TrackText,      &u->PTrackText,    &u->PauseBtnLabel,
-        &u->MuteBtnLabel,  &u->StartBtnLabel, &u->ResumeBtnLabel,
+        &u->TitleText,  &u->MottoText,      &u->HowToText,     &u->TitleBestText, &u->CreditText,     &u->ScoreText,
+        &u->BestText,   &u->LivesText,      &u->SloganText,    &u->ComboText,     &u->PausedText,     &u->GameOverText,
+        &u->BombedText, &u->FinalScoreText, &u->FinalBestText, &u->SlicedText,    &u->NewBestText,    &u->TrackText,
+        &u->PTrackText, &u->PauseBtnLabel,  &u->MuteBtnLabel,  &u->StartBtnLabel, &u->ResumeBtnLabel,
     };
     for (const auto* t : texts) {
         ASSERT_TRUE(*t);
