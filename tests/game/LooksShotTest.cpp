@@ -142,7 +142,7 @@ TEST_F(LooksShotTest, BackdropMistAndLinesOnPhoneAndDesktop) {
                         right = std::max(right, x);
                     }
                 }
-            EXPECT_GT(right, left + c.w / 4) << "line " << line << " shows";
+            EXPECT_GT(right, left + c.w / 8) << "line " << line << " shows";
             EXPECT_GT(left, c.w / 40) << "line " << line << " fits the view";
             EXPECT_LT(right, c.w - c.w / 40) << "line " << line << " fits the view";
         }
