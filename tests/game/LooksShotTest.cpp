@@ -212,3 +212,27 @@ TEST_F(LooksShotTest, LongBladeTrail) {
     EXPECT_GT(Brightness(At({0.f, 0.f})), 400) << "the trail runs through the middle";
     blade->HandleUp();
 }
+
+// A cut head a few frames on: two halves fly apart in a splash of droplets in the head's juice colour.
+TEST_F(LooksShotTest, JuiceSplashOfACut) {
+    ASSERT_NE(GlTestContext::Get(), nullptr);
+    Window(540, 960);
+    StartQuietGame();
+    HeadAt("kesh", {0.f, 0.f}, {1.f, 2.f});
+    Frames(1);
+    blade->HandleDown({-3.f, 0.5f});
+    blade->HandleMove({3.f, -0.5f});
+    blade->HandleUp();
+    EXPECT_EQ(gm->LastJuiceHeadId(), "kesh");
+    Frames(8);
+    Render();
+    Save("juice-splash");
+    // Droplets of the juice colour around the cut.
+    const glm::vec4 juice = gm->JuiceColor("kesh");
+    int drops = 0;
+    for (const eng::Color32& p : _pixels) {
+        const glm::vec4 c = p.ToVec4();
+        drops += std::fabs(c.r - juice.r) < 0.15f && std::fabs(c.g - juice.g) < 0.15f && std::fabs(c.b - juice.b) < 0.15f;
+    }
+    EXPECT_GT(drops, 300) << "juice in the head's colour";
+}
