@@ -11,6 +11,8 @@ stage=$out/package-stage
 rm -rf "$stage"
 mkdir -p "$stage"
 cp -r "$out/assets" "$stage/assets"
+# The music is listed, so the game knows the tracks are there to be fetched.
+(cd "$out/assets" && find BGM -type f -name '*.ogg' | sort) > "$stage/assets/Deferred.txt"
 rm -rf "$stage/assets/BGM"
 find "$stage/assets" \( -name '*.md' -o -name '.gitkeep' \) -delete
 

@@ -8,6 +8,16 @@
 
 namespace eng {
 namespace fs = std::filesystem;
+namespace {
+std::vector<std::string>& DeferredFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+Assets::Fetcher& CurrentFetcher() {
+    static Assets::Fetcher fetcher;
+    return fetcher;
+}
+}  // namespace
 
 std::string Assets::Resolve(std::string_view path, std::initializer_list<std::string_view> extensions) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return {};
@@ -18,9 +28,27 @@ std::string Assets::Resolve(std::string_view path, std::initializer_list<std::st
     for (std::string_view ext : extensions) {
         fs::path candidate = base;
         candidate += std::string(ext);
-        if (fs::is_regular_file(candidate, ec)) return candidate.string();
+        if (fs::is_regular_file(candidate, ec) || IsDeferred(candidate.string())) return candidate.string();
     }
     return {};
+}
+
+void Assets::SetDeferred(std::vector<std::string> files) { DeferredFiles() = std::move(files); }
+
+bool Assets::IsDeferred(const std::string& file) {
+    for (const std::string& f : DeferredFiles())
+        if (f == file) return true;
+    return false;
+}
+
+void Assets::SetFetcher(Fetcher fetcher) { CurrentFetcher() = std::move(fetcher); }
+
+void Assets::Fetch(const std::string& file, FetchDone done) {
+    if (IsDeferred(file) && CurrentFetcher()) {
+        CurrentFetcher()(file, std::move(done));
+        return;
+    }
+    done(ReadBytes(file));
 }
 
 std::string Assets::NameOf(std::string_view path) {

@@ -32,6 +32,15 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, std::string name) {
+    if (Assets::IsDeferred(file)) {
+        std::shared_ptr<AudioClip> clip(new AudioClip());
+        clip->_name = std::move(name);
+        clip->_streamed = true;
+        clip->_pending = true;
+        clip->_file = file;
+        clip->_self = clip;
+        return clip;
+    }
     auto bytes = Assets::ReadBytes(file);
     if (!bytes) {
         Log::Error("audio clip could not be read: " + file);
@@ -132,6 +141,25 @@ bool AudioClip::InitWav(std::string_view bytes, std::string_view origin) {
     _samples = wav.Frames();
     _pcm = std::move(wav.Samples);
     return true;
+}
+
+void AudioClip::Request() {
+    if (!_pending || _requested) return;
+    _requested = true;
+    Assets::Fetch(_file, [self = _self](std::optional<std::string> bytes) {
+        if (auto clip = self.lock()) clip->Arrive(std::move(bytes));
+    });
+}
+
+void AudioClip::Arrive(std::optional<std::string> bytes) {
+    _pending = false;
+    if (!bytes) {
+        Log::Error("audio clip could not be fetched: " + _file);
+        return;
+    }
+    // Decoded as any loaded file is (InitOgg names a damaged one); a short file ends up decoded whole.
+    _streamed = false;
+    InitOgg(std::move(*bytes), _file);
 }
 
 unsigned int AudioClip::Buffer() {

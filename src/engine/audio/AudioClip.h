@@ -11,6 +11,7 @@
 // Clips are shared: a source holds its clip while it plays it, so dropping the last other reference is safe.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     }
     // Decoded while playing instead of held as samples.
     bool Streamed() const { return _streamed; }
+    // A streamed clip whose file is deferred (Assets::IsDeferred) and has not arrived: it has no length yet and
+    // plays as silence. Request asks for the bytes (once); they arrive between frames.
+    bool Pending() const { return _pending; }
+    void Request();
 
     // Decoded samples, interleaved (empty for a streamed clip).
     const std::vector<int16_t>& Pcm() const { return _pcm; }
@@ -60,12 +65,17 @@ private:
     AudioClip() = default;
     bool InitOgg(std::string bytes, std::string_view origin);
     bool InitWav(std::string_view bytes, std::string_view origin);
+    void Arrive(std::optional<std::string> bytes);
 
     std::string _name;
     int _channels = 0;
     int _frequency = 0;
     int64_t _samples = 0;
     bool _streamed = false;
+    bool _pending = false;
+    bool _requested = false;
+    std::string _file;  // of a deferred clip
+    std::weak_ptr<AudioClip> _self;
     std::vector<int16_t> _pcm;
     std::string _encoded;
     unsigned int _buffer = 0;

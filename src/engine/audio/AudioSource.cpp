@@ -19,6 +19,7 @@ struct AudioSource::Voice {
     bool loop = false;
     bool active = false;      // started and not yet known to be over
     bool frameClock = false;  // no OpenAL voice behind it: the state runs on the frame clock
+    bool waiting = false;     // its clip is still on its way (a deferred file); it starts when the clip arrives
     double startTime = 0.0;   // frame clock at the start, moved on by the time spent paused
     double pausedAt = 0.0;
 
@@ -93,6 +94,7 @@ void Halt(Voice& v) {
     }
     v.active = false;
     v.frameClock = false;
+    v.waiting = false;
     v.clip.reset();
     v.stream.reset();
     v.streamEnded = false;
@@ -162,6 +164,12 @@ void StartVoice(Voice& v, std::shared_ptr<AudioClip> clip, bool loop, float gain
     v.active = true;
     v.startTime = Now();
     v.frameClock = true;
+    if (v.clip->Pending()) {
+        // Plays (silently, on the frame clock) until the clip's bytes are here, then starts for real.
+        v.waiting = true;
+        v.clip->Request();
+        return;
+    }
     if (!EnsureSource(v)) return;
     alGetError();
     alSourcef(v.source, AL_GAIN, gain);
@@ -359,7 +367,10 @@ void AudioSource::Update() {
             if (v.active && !OnFrameClock(v)) alSourcef(v.source, AL_GAIN, Gain(v));
     }
     if (_paused) return;
-    for (Voice& v : _voices) UpdateVoice(v);
+    for (Voice& v : _voices) {
+        if (v.waiting && v.clip && !v.clip->Pending()) StartVoice(v, v.clip, v.loop, Gain(v));
+        UpdateVoice(v);
+    }
 }
 
 void AudioSource::OnDisable() {

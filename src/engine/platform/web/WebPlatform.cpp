@@ -19,6 +19,7 @@
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/web/WebAssetFetch.h"
 #include "engine/platform/web/WebPage.h"
 
 namespace eng {
@@ -217,7 +218,10 @@ void Tick() {
     FitCanvas();
     const bool go = s.frame(dt);
     ++s.frames;
-    if (s.frames == 1) WebPage::NotifyFirstFrame();
+    if (s.frames == 1) {
+        WebPage::NotifyFirstFrame();
+        WebAssetFetch::FirstFrameDrawn();
+    }
     // Events that arrive before the next frame belong to it.
     Input::BeginFrame();
     if (!go || s.exitRequested || (s.config.maxFrames > 0 && s.frames >= s.config.maxFrames)) StopLoop();
@@ -240,6 +244,7 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
     s.finger = -1;
     s.lastMs = 0.0;
     WebPage::Install();
+    WebAssetFetch::Install();
     if (!OpenContext(config)) return 1;
 
     int screenW = 0, screenH = 0;

@@ -1,0 +1,239 @@
+// The game in its page, in Debian's chromium: the title is drawn, a mouse drag and a touch swipe through the
+// browser's own input cut heads, a hidden page pauses the game, and a reload keeps the best score and language.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import zlib from 'node:zlib';
+import { launch, startServer, openPage } from './browser.mjs';
+
+const Viewport = { width: 540, height: 960 };
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// The last "TRWSTATUS score=.. lives=.. state=.. sliced=.." line of the autostart routine, parsed.
+function lastStatus(page) {
+  const line = [...page.lines].reverse().find((l) => l.startsWith('TRWSTATUS '));
+  if (!line) return null;
+  const fields = Object.fromEntries(line.slice(10).split(' ').map((kv) => kv.split('=')));
+  return { ...fields, score: Number(fields.score), sliced: Number(fields.sliced), line };
+}
+
+// Sweeps across the lower half of the view, where thrown heads rise, until the status shows a cut.
+async function sweepUntilCut(page, stroke, timeoutMs = 30000) {
+  const { width, height } = Viewport;
+  const rows = [0.62, 0.5, 0.72, 0.42, 0.56, 0.66];
+  const end = Date.now() + timeoutMs;
+  for (let i = 0; Date.now() < end; ++i) {
+    const s = lastStatus(page);
+    if (s && s.sliced > 0) return s;
+    if (s && s.state === 'Over') throw new Error('the game ended before a head was cut: ' + s.line);
+    const y = rows[i % rows.length] * height;
+    const [x0, x1] = i % 2 ? [width * 0.95, width * 0.05] : [width * 0.05, width * 0.95];
+    await stroke({ x: x0, y: y + 40 }, { x: x1, y: y - 40 });
+    await page.waitForTimeout(120);
+  }
+  throw new Error('no head was cut; last status: ' + (lastStatus(page)?.line ?? 'none'));
+}
+
+async function waitForStatus(page, predicate, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const s = lastStatus(page);
+    if (s && predicate(s)) return s;
+    await page.waitForTimeout(100);
+  }
+  throw new Error('status never matched; last: ' + (lastStatus(page)?.line ?? 'none'));
+}
+
+// PNG pixels of a screenshot (8-bit RGB or RGBA, no interlace: what Chromium writes).
+function decodePng(buffer) {
+  let at = 8;
+  let width = 0, height = 0, channels = 4;
+  const idat = [];
+  while (at < buffer.length) {
+    const len = buffer.readUInt32BE(at);
+    const type = buffer.toString('ascii', at + 4, at + 8);
+    const data = buffer.subarray(at + 8, at + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      channels = data[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') idat.push(data);
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * channels);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + x] = v & 255;
+    }
+  }
+  return { width, height, channels, pixels: out };
+}
+
+test('the title screen is drawn into a canvas sized by the pixel ratio', async () => {
+  const context = await browser.newContext({ viewport: Viewport, deviceScaleFactor: 2 });
+  try {
+    const page = await openPage(context, server.url);
+    await page.waitForLine(/^TRW first frame after/);
+    await page.waitForTimeout(800);
+    assert.equal(await page.title(), 'Tarrowick: Heads Up!');
+    const size = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight };
+    });
+    assert.deepEqual(size, { w: 1080, h: 1920, cssW: 540, cssH: 960 });
+    assert.equal(await page.evaluate(() => document.getElementById('loading').classList.contains('done')), true);
+
+    const shot = decodePng(await page.screenshot());
+    // Bright title text and buttons over a dark sky: many distinct colours, and a share of bright pixels.
+    const colours = new Set();
+    let bright = 0;
+    const { pixels, channels } = shot;
+    for (let i = 0; i < pixels.length; i += channels * 7) {
+      colours.add((pixels[i] >> 4) << 8 | (pixels[i + 1] >> 4) << 4 | (pixels[i + 2] >> 4));
+      if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 450) ++bright;
+    }
+    assert.ok(colours.size > 60, `the title looks blank: ${colours.size} colours`);
+    assert.ok(bright > 200, `no bright title text or buttons: ${bright} bright samples`);
+
+    // A resize is followed: the drawing buffer tracks the new CSS size.
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.waitForFunction(() => document.getElementById('canvas').width === 1600, null, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => document.getElementById('canvas').height), 1200);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a mouse drag across a rising head cuts it', async () => {
+  const context = await browser.newContext({ viewport: Viewport });
+  try {
+    const page = await openPage(context, server.url + '?selftest=autostart');
+    await waitForStatus(page, (s) => s.state === 'Playing');
+    const s = await sweepUntilCut(page, async (from, to) => {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      for (let k = 1; k <= 12; ++k)
+        await page.mouse.move(from.x + ((to.x - from.x) * k) / 12, from.y + ((to.y - from.y) * k) / 12);
+      await page.mouse.up();
+    });
+    assert.ok(s.score > 0, s.line);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a touch swipe cuts a head and leaves the sound running', async () => {
+  const context = await browser.newContext({ viewport: Viewport, hasTouch: true, isMobile: true });
+  try {
+    const page = await openPage(context, server.url + '?selftest=autostart');
+    const cdp = await context.newCDPSession(page);
+    await waitForStatus(page, (s) => s.state === 'Playing');
+    // Touch events through the browser's input pipeline, as a finger gives them.
+    const s = await sweepUntilCut(page, async (from, to) => {
+      const at = (k) => [{ x: from.x + ((to.x - from.x) * k) / 12, y: from.y + ((to.y - from.y) * k) / 12, id: 1 }];
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });
+      for (let k = 1; k <= 12; ++k) await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(k) });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    });
+    assert.ok(s.score > 0, s.line);
+    await page.waitForFunction(() => window.Module.trwAudioStates().includes('running'), null, { timeout: 5000 });
+    // The swipe neither scrolled nor zoomed the page.
+    assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]), [0, 0, 1]);
+  } finally {
+    await context.close();
+  }
+});
+
+test('hiding the page pauses the game and stops the sound', async () => {
+  const context = await browser.newContext({ viewport: Viewport });
+  try {
+    const page = await openPage(context, server.url + '?selftest=autostart');
+    await waitForStatus(page, (s) => s.state === 'Playing');
+    await page.mouse.click(10, 10);  // a gesture, so the sound is on before the page hides
+    await page.waitForFunction(() => window.Module.trwAudioStates().includes('running'), null, { timeout: 5000 });
+    // Headless Chromium never hides a page by itself (no window to minimise, tabs all visible), so the page is
+    // told it is hidden the way the browser tells it: document.hidden and a visibilitychange event.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await page.waitForFunction(() => !window.Module.trwAudioStates().includes('running'), null, { timeout: 5000 });
+    await page.evaluate(() => {
+      delete document.hidden;
+      delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    const s = await waitForStatus(page, (st) => st.state === 'Paused', 5000);
+    assert.equal(s.state, 'Paused');
+    // Back on the page the pause screen shows; the clock stands still while paused.
+    await page.waitForTimeout(1200);
+    assert.equal(lastStatus(page).state, 'Paused');
+    await page.waitForFunction(() => window.Module.trwAudioStates().includes('running'), null, { timeout: 5000 });
+  } finally {
+    await context.close();
+  }
+});
+
+test('a reload keeps the best score and the language', async () => {
+  const context = await browser.newContext({ viewport: Viewport });
+  try {
+    // Title screen: choose English with the language button.
+    let page = await openPage(context, server.url);
+    await page.waitForLine(/^TRW first frame after/);
+    await page.waitForTimeout(500);
+    await page.mouse.click(Viewport.width * 0.8, Viewport.height * 0.7);
+    await page.waitForFunction(() => localStorage.getItem('TRW_Lang') === 'i:2', null, { timeout: 5000 });
+
+    // A game: cut a head, then let the rest fall until it is over.
+    await page.goto(server.url + '?selftest=autostart');
+    page.lines.length = 0;
+    await waitForStatus(page, (s) => s.state === 'Playing');
+    await sweepUntilCut(page, async (from, to) => {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 12 });
+      await page.mouse.up();
+    });
+    const over = await waitForStatus(page, (s) => s.state === 'Over', 90000);
+    const record = await page.waitForLine(/^TRWSTATS payload=/);
+    assert.match(record, /"lang":"en"/, 'the game started after the choice plays in English');
+    assert.match(record, /"platform":"web"/);
+    const best = Number(await page.evaluate(() => (localStorage.getItem('TRW_Best') || '').slice(2)));
+    assert.ok(best >= over.score && best > 0, `best ${best} after a game of ${over.score}`);
+
+    // A fresh page shows the stored best score, in English.
+    page.lines.length = 0;
+    await page.goto(server.url + '?selftest=hudcheck');
+    const line = await page.waitForLine(/bestText='/);
+    const bestText = /bestText='([^']*)'/.exec(line)[1];
+    assert.ok(bestText.includes(String(best)), `best text "${bestText}" shows ${best}`);
+    assert.match(bestText, /[A-Za-z]/, `best text "${bestText}" is in English`);
+  } finally {
+    await context.close();
+  }
+});
