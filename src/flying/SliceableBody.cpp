@@ -88,8 +88,12 @@ void Sliceable::BuildBombFront(GameManager* gm) {
     _dangerHalo = ShowGlow(Part(front, "DangerHalo", {0.f, 0.f, 0.25f}, 2.2f), {1.f, 0.12f, 0.08f, 0.14f}, 0);
 }
 
-eng::SpriteRenderer* Sliceable::SparkHalo() const { return static_cast<eng::SpriteRenderer*>(_sparkHalo.Get()); }
-eng::SpriteRenderer* Sliceable::DangerHalo() const { return static_cast<eng::SpriteRenderer*>(_dangerHalo.Get()); }
+eng::SpriteRenderer* Sliceable::SparkHalo() const {
+    return static_cast<eng::SpriteRenderer*>(_sparkHalo.Get());
+}
+eng::SpriteRenderer* Sliceable::DangerHalo() const {
+    return static_cast<eng::SpriteRenderer*>(_dangerHalo.Get());
+}
 
 void Sliceable::AnimateBombFront(eng::Node* front, float tiltX, float tiltY, float t) {
     front->SetRotation(eng::EulerToQuat({0.4f * tiltX, 0.4f * tiltY, 0.f}));

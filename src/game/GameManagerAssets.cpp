@@ -53,12 +53,18 @@ glm::vec3 HsvToRgb(float h, float s, float v) {
     const float f = h6 - static_cast<float>(sector);
     const float p = v * (1.f - s), q = v * (1.f - s * f), t = v * (1.f - s * (1.f - f));
     switch (sector) {
-        case 0: return {v, t, p};
-        case 1: return {q, v, p};
-        case 2: return {p, v, t};
-        case 3: return {p, q, v};
-        case 4: return {t, p, v};
-        default: return {v, p, q};
+        case 0:
+            return {v, t, p};
+        case 1:
+            return {q, v, p};
+        case 2:
+            return {p, v, t};
+        case 3:
+            return {p, q, v};
+        case 4:
+            return {t, p, v};
+        default:
+            return {v, p, q};
     }
 }
 
@@ -153,9 +159,13 @@ std::shared_ptr<eng::Sprite> GameManager::HeadSprite(const std::string& id) cons
     return it == _headSprites.end() ? nullptr : it->second;
 }
 
-bool GameManager::HeadsAre3D() const { return HeadMaterialCount() == HeadDefs::Count && _bombMaterial != nullptr; }
+bool GameManager::HeadsAre3D() const {
+    return HeadMaterialCount() == HeadDefs::Count && _bombMaterial != nullptr;
+}
 
-int GameManager::SphereVertexCount() const { return HeadGeometry::SphereMesh()->VertexCount(); }
+int GameManager::SphereVertexCount() const {
+    return HeadGeometry::SphereMesh()->VertexCount();
+}
 
 // ---- juice colours ----
 
@@ -182,9 +192,8 @@ glm::vec4 GameManager::SampleJuiceColor(const eng::Texture& tex, const std::stri
     auto visit = [&](auto&& use) {
         for (int y = 0; y < h; y += 3) {
             for (int x = 0; x < w; x += 3) {
-                const glm::vec3 rgb = glm::vec3(pixels[static_cast<size_t>(y) * static_cast<size_t>(w) +
-                                                       static_cast<size_t>(x)]
-                                                    .ToVec4());
+                const glm::vec3 rgb = glm::vec3(
+                    pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)].ToVec4());
                 const glm::vec3 hsv = RgbToHsv(rgb);
                 if (hsv.z < 0.12f || hsv.y < 0.15f) continue;
                 use(rgb, hsv);
@@ -194,9 +203,7 @@ glm::vec4 GameManager::SampleJuiceColor(const eng::Texture& tex, const std::stri
 
     constexpr int Bins = 72;
     float bins[Bins] = {};
-    visit([&](glm::vec3, glm::vec3 hsv) {
-        bins[std::clamp(static_cast<int>(hsv.x * Bins), 0, Bins - 1)] += hsv.y;
-    });
+    visit([&](glm::vec3, glm::vec3 hsv) { bins[std::clamp(static_cast<int>(hsv.x * Bins), 0, Bins - 1)] += hsv.y; });
     int best = 0;
     for (int i = 1; i < Bins; ++i)
         if (bins[i] > bins[best]) best = i;
@@ -221,9 +228,13 @@ glm::vec4 GameManager::JuiceColor(const std::string& id) const {
     return it == _juiceColors.end() ? DefaultJuiceColor : it->second;
 }
 
-bool GameManager::HasJuiceColor(const std::string& id) const { return _juiceColors.count(id) > 0; }
+bool GameManager::HasJuiceColor(const std::string& id) const {
+    return _juiceColors.count(id) > 0;
+}
 
-glm::vec4 GameManager::LastJuiceColor() const { return Effects ? Effects->LastJuiceColor() : glm::vec4(0.f); }
+glm::vec4 GameManager::LastJuiceColor() const {
+    return Effects ? Effects->LastJuiceColor() : glm::vec4(0.f);
+}
 
 const std::string& GameManager::LastJuiceHeadId() const {
     static const std::string none;
@@ -280,7 +291,9 @@ void GameManager::BurstJuice(glm::vec3 pos, int count) {
     juice->Emit(params, std::min(count, 40));
 }
 
-void GameManager::BurstExplosion(glm::vec3) { _explosionShown = true; }
+void GameManager::BurstExplosion(glm::vec3) {
+    _explosionShown = true;
+}
 
 // ---- halves ----
 

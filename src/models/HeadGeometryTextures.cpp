@@ -17,7 +17,9 @@ std::shared_ptr<eng::Material> HeadGeometry::_unlitTemplate;
 
 namespace {
 
-bool Usable(const std::shared_ptr<eng::Material>& m) { return m && !m->Destroyed(); }
+bool Usable(const std::shared_ptr<eng::Material>& m) {
+    return m && !m->Destroyed();
+}
 
 // Loads a template into its slot when the slot is empty or was destroyed; a failed load leaves it empty.
 const std::shared_ptr<eng::Material>& Template(std::shared_ptr<eng::Material>& slot, std::string_view path) {

@@ -46,8 +46,8 @@ TEST_F(BombModelTest, FrontCarriesMedallionFuseSparkAndHalos) {
     EXPECT_EQ(mr->SharedMaterial, gm->MedallionMaterial());
 
     // The beads follow the fuse curve from just inside the body's top to the spark.
-    const glm::vec3 beads[] = {{0.05f, 0.46f, 0.f},        {0.1025f, 0.5611f, 0.0069f}, {0.16f, 0.6378f, 0.0144f},
-                               {0.2225f, 0.69f, 0.0225f},  {0.29f, 0.7178f, 0.0311f},   {0.3625f, 0.7211f, 0.0403f},
+    const glm::vec3 beads[] = {{0.05f, 0.46f, 0.f},       {0.1025f, 0.5611f, 0.0069f}, {0.16f, 0.6378f, 0.0144f},
+                               {0.2225f, 0.69f, 0.0225f}, {0.29f, 0.7178f, 0.0311f},   {0.3625f, 0.7211f, 0.0403f},
                                {0.44f, 0.7f, 0.05f}};
     for (int i = 0; i < 7; ++i) {
         eng::Node* bead = front->Child(1 + i);

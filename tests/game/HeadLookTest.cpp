@@ -44,7 +44,8 @@ protected:
     }
     void Render(const char* name) {
         renderer.Render(scene);
-        const std::string path = (std::filesystem::current_path() / (std::string("look-assets-") + name + ".png")).string();
+        const std::string path =
+            (std::filesystem::current_path() / (std::string("look-assets-") + name + ".png")).string();
         eng::Screenshot::WritePng(path, rt.Width(), rt.Height(), rt.ReadPixels());
     }
     // Stops an object's turning and wobble so it faces the viewer squarely.

@@ -32,7 +32,9 @@ std::shared_ptr<eng::Texture> NumberedPortrait(int w, int h) {
     return tex;
 }
 
-int SourceColumn(const eng::Texture& t, int x, int y) { return t.GetPixel32(x, y).r + 256 * t.GetPixel32(x, y).b; }
+int SourceColumn(const eng::Texture& t, int x, int y) {
+    return t.GetPixel32(x, y).r + 256 * t.GetPixel32(x, y).b;
+}
 
 class DataFolder {
 public:
@@ -45,7 +47,9 @@ private:
     std::string _previous;
 };
 
-std::string GameAssets() { return std::string(TRW_SOURCE_DIR) + "/assets"; }
+std::string GameAssets() {
+    return std::string(TRW_SOURCE_DIR) + "/assets";
+}
 
 }  // namespace
 
@@ -105,10 +109,9 @@ TEST(MedallionTextureTest, CutsTheCircleWithASoftRim) {
     std::vector<Color32> px(static_cast<size_t>(W) * H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            px[static_cast<size_t>(y) * W + static_cast<size_t>(x)] = {static_cast<uint8_t>(x % 256),
-                                                                       static_cast<uint8_t>(y % 256),
-                                                                       static_cast<uint8_t>(x / 256 + 4 * (y / 256)),
-                                                                       7};
+            px[static_cast<size_t>(y) * W + static_cast<size_t>(x)] = {
+                static_cast<uint8_t>(x % 256), static_cast<uint8_t>(y % 256),
+                static_cast<uint8_t>(x / 256 + 4 * (y / 256)), 7};
     bomb->SetPixels32(px);
     auto tex = HeadGeometry::BuildMedallionTexture(*bomb);
     ASSERT_NE(tex, nullptr);
