@@ -1,6 +1,6 @@
 // Renders heads, halves and a bomb headless with their real pictures and checks what a player would see: the
 // portrait the right way round on a lit ball, halves showing their cut faces, the bomb's medallion, fuse and
-// spark. Each test also writes its picture ("look-assets-*.png" in the test's working folder) for a person to look at.
+// spark. Each test also writes its picture ("look-assets-*.png" in the build's tests/shots folder) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,7 +45,7 @@ protected:
     void Render(const char* name) {
         renderer.Render(scene);
         const std::string path =
-            (std::filesystem::current_path() / (std::string("look-assets-") + name + ".png")).string();
+            (std::filesystem::path(TRW_TEST_SHOTS_DIR) / (std::string("look-assets-") + name + ".png")).string();
         eng::Screenshot::WritePng(path, rt.Width(), rt.Height(), rt.ReadPixels());
     }
     // Stops an object's turning and wobble so it faces the viewer squarely.

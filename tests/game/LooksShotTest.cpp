@@ -52,7 +52,7 @@ protected:
         _pixels = _rt->ReadPixels();
     }
     void Save(const char* name) {
-        eng::Screenshot::WritePng((fs::current_path() / (std::string("looks-") + name + ".png")).string(),
+        eng::Screenshot::WritePng((fs::path(TRW_TEST_SHOTS_DIR) / (std::string("looks-") + name + ".png")).string(),
                                   _rt->Width(), _rt->Height(), _pixels);
     }
     eng::Color32 Px(int x, int y) const { return _pixels[static_cast<size_t>(y * _rt->Width() + x)]; }

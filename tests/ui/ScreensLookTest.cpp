@@ -138,7 +138,7 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         std::vector<eng::Color32> pixels = rt.ReadPixels();
         for (auto& c : pixels) c.a = 255;
-        const std::string file = (std::filesystem::current_path() / ("screen-" + shot + ".png")).string();
+        const std::string file = (std::filesystem::path(TRW_TEST_SHOTS_DIR) / ("screen-" + shot + ".png")).string();
         eng::Screenshot::WritePng(file, rt.Width(), rt.Height(), pixels);
         CheckLayout(shot, rt.Width(), rt.Height());
     }

@@ -114,14 +114,14 @@ void Scene::StepFrames(int n, float dt) {
 void Scene::FlushDestroyed() {
     // OnDestroy may destroy more; keep going until nothing is pending.
     while (!_pendingNodes.empty() || !_pendingComponents.empty()) {
-        std::vector<Ref<Component>> components;
-        components.swap(_pendingComponents);
-        for (auto& ref : components)
+        _flushComponents.swap(_pendingComponents);
+        for (auto& ref : _flushComponents)
             if (Component* c = ref.Get()) DestroyComponentNow(c);
-        std::vector<Ref<Node>> nodes;
-        nodes.swap(_pendingNodes);
-        for (auto& ref : nodes)
+        _flushComponents.clear();
+        _flushNodes.swap(_pendingNodes);
+        for (auto& ref : _flushNodes)
             if (Node* n = ref.Get()) DestroyNow(n);
+        _flushNodes.clear();
     }
 }
 

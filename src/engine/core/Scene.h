@@ -86,6 +86,9 @@ private:
     bool _componentsHaveHoles = false;
     std::vector<Ref<Node>> _pendingNodes;
     std::vector<Ref<Component>> _pendingComponents;
+    // Scratch lists for the end-of-frame flush, kept so that destroying objects reuses their storage.
+    std::vector<Ref<Node>> _flushNodes;
+    std::vector<Ref<Component>> _flushComponents;
     std::vector<RoutineEntry> _routines;
     std::vector<uint32_t> _routineFree;
     bool _tearingDown = false;
