@@ -22,7 +22,9 @@
 namespace trw {
 namespace {
 
-float Clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+float Clamp01(float v) {
+    return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
+}
 
 // A square white texture whose alpha is alphaAt(r), r the distance from the centre in half-sides (1 at the middle
 // of each edge).
@@ -47,7 +49,9 @@ std::shared_ptr<eng::Texture> MakeRadial(int side, F alphaAt) {
 const std::shared_ptr<eng::Material> NoMaterial;  // the renderer's default sprite material
 
 // The view axis: rotations of sprites in the plane of play.
-glm::quat AboutViewAxis(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0.f, 0.f, 1.f)); }
+glm::quat AboutViewAxis(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(0.f, 0.f, 1.f));
+}
 
 eng::SpriteRenderer* MakePooled(eng::Scene* scene, eng::Node* parent, const std::string& name,
                                 const std::shared_ptr<eng::Sprite>& sprite, int order, eng::Node*& node) {
@@ -97,7 +101,9 @@ float SliceEffects::Envelope(float startAlpha, float t, bool grow) {
     return grow ? startAlpha * Clamp01(t / 0.18f) * (1.f - t) : startAlpha * (1.f - t);
 }
 
-void SliceEffects::Awake() { Build(); }
+void SliceEffects::Awake() {
+    Build();
+}
 
 void SliceEffects::Build() {
     if (_built) return;
@@ -300,8 +306,7 @@ void SliceEffects::Update() {
             const float k = 1.f - _shakeT / _shakeDur;
             const float rx = eng::Random::Range(-1.f, 1.f);
             const float ry = eng::Random::Range(-1.f, 1.f);
-            cam->GetNode()->SetPosition(
-                {_camBase.x + rx * _shakeMag * k, _camBase.y + ry * _shakeMag * k, _camBase.z});
+            cam->GetNode()->SetPosition({_camBase.x + rx * _shakeMag * k, _camBase.y + ry * _shakeMag * k, _camBase.z});
         }
     }
 }

@@ -9,7 +9,9 @@
 namespace trw {
 namespace {
 
-float U(float a, float b) { return eng::Random::Range(a, b); }
+float U(float a, float b) {
+    return eng::Random::Range(a, b);
+}
 
 glm::vec2 RandomDirection() {
     const float theta = U(0.f, 6.28318530718f);
@@ -65,8 +67,8 @@ void SliceEffects::RuvoSliceEffect(glm::vec3 pos) {
     for (int k = 0; k < 10; ++k) {
         const glm::vec2 v = U(6.5f, 9.f) * RandomDirection();
         const float life = U(0.5f, 0.7f);
-        Spawn({pos.x, pos.y, -1.4f}, v, 0.25f, life, 0.34f, 0.07f, 0.1f, 0.03f, {1.f, 0.95f, 0.62f, 1.f}, 7, 0.f,
-              false, true);
+        Spawn({pos.x, pos.y, -1.4f}, v, 0.25f, life, 0.34f, 0.07f, 0.1f, 0.03f, {1.f, 0.95f, 0.62f, 1.f}, 7, 0.f, false,
+              true);
     }
     SpawnRing(pos, 0.6f, 3.4f, 0.85f, {1.f, 0.85f, 0.3f, 1.f});
     Flash(0.42f, {1.f, 0.95f, 0.75f, 1.f}, 0.35f);
@@ -80,8 +82,8 @@ void SliceEffects::BombExplosion(glm::vec3 pos) {
     Shake(0.35f, 0.14f);
 
     // Fireball.
-    Spawn({pos.x, pos.y, -1.7f}, {0.f, 0.f}, 0.f, 0.45f, 2.f, 2.f, 3.6f, 3.6f, {1.f, 0.95f, 0.7f, 0.95f}, 8, 0.f,
-          false, true);
+    Spawn({pos.x, pos.y, -1.7f}, {0.f, 0.f}, 0.f, 0.45f, 2.f, 2.f, 3.6f, 3.6f, {1.f, 0.95f, 0.7f, 0.95f}, 8, 0.f, false,
+          true);
 
     static constexpr glm::vec4 Fire[4] = {
         {1.f, 0.55f, 0.1f, 1.f}, {1.f, 0.35f, 0.08f, 1.f}, {1.f, 0.75f, 0.25f, 1.f}, {0.95f, 0.25f, 0.05f, 1.f}};
@@ -99,8 +101,7 @@ void SliceEffects::BombExplosion(glm::vec3 pos) {
         const float life = U(1.2f, 1.7f);
         const float z = U(0.1f, 0.4f);
         const float spin = U(-60.f, 60.f);
-        Spawn({pos.x, pos.y, z}, v, -0.15f, life, s, s, 2.4f * s, 2.4f * s, {0.28f, 0.27f, 0.3f, 0.55f}, 5, spin,
-              true);
+        Spawn({pos.x, pos.y, z}, v, -0.15f, life, s, s, 2.4f * s, 2.4f * s, {0.28f, 0.27f, 0.3f, 0.55f}, 5, spin, true);
     }
     for (int k = 0; k < 20; ++k) {
         const glm::vec2 v = U(4.f, 8.f) * RandomDirection();

@@ -22,8 +22,12 @@
 
 namespace trw {
 
-float GameManager::Hash01(int x, int y) { return Backdrop::Hash01(x, y); }
-glm::vec4 GameManager::BlendOver(glm::vec4 dst, glm::vec4 src, float a) { return Backdrop::BlendOver(dst, src, a); }
+float GameManager::Hash01(int x, int y) {
+    return Backdrop::Hash01(x, y);
+}
+glm::vec4 GameManager::BlendOver(glm::vec4 dst, glm::vec4 src, float a) {
+    return Backdrop::BlendOver(dst, src, a);
+}
 
 // ---- backdrop and mist ----
 
@@ -47,7 +51,8 @@ void GameManager::BuildBackground() {
     moonSr->Sprite = eng::Sprite::Create(Backdrop::MakeMoonTexture(), {0.5f, 0.5f}, 128.f);
     moonSr->SortingOrder = Backdrop::MoonOrder;
     // As dark as the sky's own moon: its colour is darkened by the vignette and blended by it once more.
-    const float v = Backdrop::Vignette(static_cast<int>(Backdrop::MoonTexel.x), static_cast<int>(Backdrop::MoonTexel.y));
+    const float v =
+        Backdrop::Vignette(static_cast<int>(Backdrop::MoonTexel.x), static_cast<int>(Backdrop::MoonTexel.y));
     moonSr->Color = {v * v, v * v, v * v, 1.f};
     _bgMoon = moon;
     PlaceMoon();
@@ -57,7 +62,8 @@ void GameManager::BuildBackground() {
 }
 
 void GameManager::BuildMistLayers() {
-    auto sprite = eng::Sprite::Create(Backdrop::MakeMistTexture(), {0.5f, 0.5f}, static_cast<float>(Backdrop::MistWidth));
+    auto sprite =
+        eng::Sprite::Create(Backdrop::MakeMistTexture(), {0.5f, 0.5f}, static_cast<float>(Backdrop::MistWidth));
     for (size_t k = 0; k < Backdrop::MistLayers.size(); ++k) {
         const Backdrop::MistLayer& layer = Backdrop::MistLayers[k];
         eng::Node* node = GetScene()->CreateNode("MistLayer" + std::to_string(k + 1));
@@ -108,7 +114,9 @@ float GameManager::BackgroundCoverHeight() const {
     return bg ? bg->LocalScale.y * static_cast<float>(Backdrop::Side) : 0.f;
 }
 
-eng::Node* GameManager::BackgroundNode() const { return _bgTransform.Get(); }
+eng::Node* GameManager::BackgroundNode() const {
+    return _bgTransform.Get();
+}
 
 eng::Node* GameManager::MistLayer(int i) const {
     if (i < 0 || i >= static_cast<int>(_mistLayers.size())) return nullptr;
@@ -158,7 +166,9 @@ void GameManager::UpdateBackgroundLinePositions() {
     if (eng::Text* t = _bgText2.Get()) BackgroundLines::Place(*t, o, a, BackgroundLines::LowerHeight);
 }
 
-bool GameManager::BackgroundLinesBuilt() const { return _bgText1.Alive() && _bgText2.Alive(); }
+bool GameManager::BackgroundLinesBuilt() const {
+    return _bgText1.Alive() && _bgText2.Alive();
+}
 
 std::string GameManager::BackgroundLine1Text() const {
     const eng::Text* t = _bgText1.Get();
@@ -175,8 +185,12 @@ int32_t GameManager::BackgroundLineSortingOrder() const {
     return canvas ? canvas->SortingOrder : BackgroundLines::SortingOrder;
 }
 
-eng::Canvas* GameManager::BackgroundLinesCanvas() const { return _bgCanvas.Get(); }
+eng::Canvas* GameManager::BackgroundLinesCanvas() const {
+    return _bgCanvas.Get();
+}
 
-eng::Text* GameManager::BackgroundLine(int i) const { return (i == 0 ? _bgText1 : _bgText2).Get(); }
+eng::Text* GameManager::BackgroundLine(int i) const {
+    return (i == 0 ? _bgText1 : _bgText2).Get();
+}
 
 }  // namespace trw

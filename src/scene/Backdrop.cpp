@@ -9,8 +9,12 @@
 namespace trw {
 namespace {
 
-float Clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
-glm::vec4 Rgb(float r, float g, float b) { return {r, g, b, 1.f}; }
+float Clamp01(float v) {
+    return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
+}
+glm::vec4 Rgb(float r, float g, float b) {
+    return {r, g, b, 1.f};
+}
 
 const glm::vec4 RidgeColor = Rgb(0.14f, 0.08f, 0.24f);
 const glm::vec4 SilhouetteColor = Rgb(0.07f, 0.04f, 0.13f);
@@ -116,7 +120,8 @@ void Backdrop::PaintSky(glm::vec4* pixels) {
     for (int i = 0; i < Side; ++i) {
         const glm::vec4 row = SkyRow(i);
         for (int j = 0; j < Side; ++j)
-            pixels[static_cast<size_t>(i) * Side + static_cast<size_t>(j)] = Pixel(i, j, row, columns[static_cast<size_t>(j)]);
+            pixels[static_cast<size_t>(i) * Side + static_cast<size_t>(j)] =
+                Pixel(i, j, row, columns[static_cast<size_t>(j)]);
     }
 }
 
@@ -161,7 +166,9 @@ std::shared_ptr<eng::Texture> Backdrop::MakeMoonTexture() {
     struct Sea {
         float x, y, r, depth;
     };
-    constexpr Sea Seas[] = {{-0.28f, 0.22f, 0.34f, 0.10f}, {0.22f, 0.30f, 0.22f, 0.08f}, {0.05f, -0.25f, 0.30f, 0.07f},
+    constexpr Sea Seas[] = {{-0.28f, 0.22f, 0.34f, 0.10f},
+                            {0.22f, 0.30f, 0.22f, 0.08f},
+                            {0.05f, -0.25f, 0.30f, 0.07f},
                             {-0.45f, -0.30f, 0.16f, 0.06f}};
     const glm::vec4 disc = Rgb(0.98f, 0.95f, 0.84f), halo = Rgb(0.95f, 0.88f, 0.70f);
     std::vector<glm::vec4> pixels(static_cast<size_t>(N) * N);

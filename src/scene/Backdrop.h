@@ -33,7 +33,8 @@ public:
         glm::vec2 Start;
         float Speed;  // world units per second, to the right
     };
-    static constexpr std::array<MistLayer, 3> MistLayers{{{{-4.f, 2.3f}, 0.14f}, {{1.f, 0.1f}, 0.2f}, {{5.f, -2.5f}, 0.1f}}};
+    static constexpr std::array<MistLayer, 3> MistLayers{
+        {{{-4.f, 2.3f}, 0.14f}, {{1.f, 0.1f}, 0.2f}, {{5.f, -2.5f}, 0.1f}}};
 
     // A fixed integer hash of (x, y) in [0, 1): Hash01(0, 0) = 0, (1, 0) = 0.0798620, (0, 1) = 0.6782859.
     static float Hash01(int x, int y);

@@ -26,7 +26,9 @@ protected:
     glm::vec3 CameraPos() const { return parts.Camera->GetNode()->Position(); }
 };
 
-float Alpha(const eng::Texture& t, int x, int y) { return t.GetPixel32(x, y).a / 255.f; }
+float Alpha(const eng::Texture& t, int x, int y) {
+    return t.GetPixel32(x, y).a / 255.f;
+}
 
 }  // namespace
 
@@ -69,8 +71,8 @@ TEST_F(SliceEffectsTest, BuildsItsObjectsOnceUnderOneRoot) {
         const char* name;
         int order;
     };
-    for (const Expect& e : {Expect{"FxP0", 6}, Expect{"FxP239", 6}, Expect{"FxRing0", 9}, Expect{"FxRing5", 9},
-                            Expect{"FxFlash", 40}}) {
+    for (const Expect& e :
+         {Expect{"FxP0", 6}, Expect{"FxP239", 6}, Expect{"FxRing0", 9}, Expect{"FxRing5", 9}, Expect{"FxFlash", 40}}) {
         eng::Node* n = root->FindChild(e.name);
         ASSERT_NE(n, nullptr) << e.name;
         EXPECT_FALSE(n->ActiveSelf()) << e.name;

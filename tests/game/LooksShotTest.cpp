@@ -73,7 +73,8 @@ protected:
     glm::vec2 MoonWorld() const {
         const eng::Node* bg = gm->BackgroundNode();
         const glm::vec3 s = bg->LocalScale * 512.f;
-        return {bg->LocalPosition.x + (400.5f / 512.f - 0.5f) * s.x, bg->LocalPosition.y + (408.5f / 512.f - 0.5f) * s.y};
+        return {bg->LocalPosition.x + (400.5f / 512.f - 0.5f) * s.x,
+                bg->LocalPosition.y + (408.5f / 512.f - 0.5f) * s.y};
     }
     // Width over height of the moon's bright disc on screen, measured through its centre.
     float MoonShape() const {
@@ -232,7 +233,8 @@ TEST_F(LooksShotTest, JuiceSplashOfACut) {
     int drops = 0;
     for (const eng::Color32& p : _pixels) {
         const glm::vec4 c = p.ToVec4();
-        drops += std::fabs(c.r - juice.r) < 0.15f && std::fabs(c.g - juice.g) < 0.15f && std::fabs(c.b - juice.b) < 0.15f;
+        drops +=
+            std::fabs(c.r - juice.r) < 0.15f && std::fabs(c.g - juice.g) < 0.15f && std::fabs(c.b - juice.b) < 0.15f;
     }
     EXPECT_GT(drops, 300) << "juice in the head's colour";
 }

@@ -16,7 +16,9 @@ using trw::Backdrop;
 
 namespace {
 
-glm::vec4 Px(const eng::Texture& t, int column, int row) { return t.GetPixel32(column, row).ToVec4(); }
+glm::vec4 Px(const eng::Texture& t, int column, int row) {
+    return t.GetPixel32(column, row).ToVec4();
+}
 
 void ExpectColor(glm::vec4 actual, glm::vec4 expected, const char* what) {
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual[c], expected[c], 1.5f / 255.f) << what << " channel " << c;
@@ -156,8 +158,8 @@ TEST_F(BackdropSceneTest, MistLayersDriftAndWrap) {
         glm::vec2 start;
         float speed;
     };
-    const Expect layers[] = {{"MistLayer1", {-4.f, 2.3f}, 0.14f}, {"MistLayer2", {1.f, 0.1f}, 0.2f},
-                             {"MistLayer3", {5.f, -2.5f}, 0.1f}};
+    const Expect layers[] = {
+        {"MistLayer1", {-4.f, 2.3f}, 0.14f}, {"MistLayer2", {1.f, 0.1f}, 0.2f}, {"MistLayer3", {5.f, -2.5f}, 0.1f}};
     // The scene has run no frame yet: every layer is at its start.
     for (int k = 0; k < 3; ++k) {
         eng::Node* n = scene.Find(layers[k].name);

@@ -33,7 +33,8 @@ public:
             fs::create_symlink(entry.path(), _dir / entry.path().filename(), ec);
         }
         bool hasFont = false;
-        for (const char* ext : {".otf", ".ttf", ".ttc"}) hasFont |= fs::exists(_dir / "Fonts" / ("CJKFont" + std::string(ext)));
+        for (const char* ext : {".otf", ".ttf", ".ttc"})
+            hasFont |= fs::exists(_dir / "Fonts" / ("CJKFont" + std::string(ext)));
         if (!hasFont) fs::copy_file(std::string(TRW_FIXTURES_DIR) + "/ui/TestFont.otf", _dir / "Fonts" / "CJKFont.otf");
         eng::Paths::SetDataFolder(_dir.string());
         eng::Font::ClearCache();
