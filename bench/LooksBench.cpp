@@ -3,11 +3,11 @@
 // an offscreen GL ES 3 target. Each iteration is one frame: the scene's update (every component's per-frame step)
 // and the renderer's submission of the frame.
 //
-// Counters: update_us and render_us (CPU time of Scene::Frame and Renderer::Render per frame; the GPU's own work
-// is waited for outside the timed part), draw_calls and quads of the frame, allocs/frame (heap allocations made by
-// the frame's update and render; the only ones left come from halves removing themselves at the end of their
-// life, a handful per batch of six), fx_allocs (allocations made by re-firing the effect recipes, which come
-// from the pools), and the frame's live particles, rings, trail pieces, heads and halves.
+// Counters: update_us and render_us (time of Scene::Frame and Renderer::Render per frame; the GPU's own work is
+// waited for outside the timed part, but on a software rasteriser the driver's share of render_us is large),
+// draw_calls and quads of the frame, allocs/frame (heap allocations made by the frame's update and render; the
+// few in a short run are buffers growing to a new largest frame), fx_allocs (allocations made by re-firing the
+// effect recipes, which come from the pools), and the live particles, rings, trail pieces, heads and halves.
 //
 // To keep the frame at its peak, the effects are fired again every 20 frames and the halves every 50 (outside the
 // timed part); the heads are held in place and the blade zigzags above them without touching them.
