@@ -90,9 +90,9 @@ void GameManager::PlaceMoon() {
     const eng::Node* bg = _bgTransform.Get();
     eng::Node* moon = _bgMoon.Get();
     if (!bg || !moon) return;
-    const glm::vec2 p = Backdrop::MoonPosition(bg->LocalPosition, bg->LocalScale);
-    moon->LocalPosition = {p.x, p.y, Backdrop::BackgroundZ};
-    moon->LocalScale = glm::vec3(Backdrop::MoonSize(bg->LocalScale), Backdrop::MoonSize(bg->LocalScale), 1.f);
+    const Backdrop::MoonDisc disc = Backdrop::MoonCover(bg->LocalPosition, bg->LocalScale);
+    moon->LocalPosition = {disc.Centre.x, disc.Centre.y, Backdrop::BackgroundZ};
+    moon->LocalScale = {disc.Size, disc.Size, 1.f};
 }
 
 void GameManager::DriftMist() {

@@ -205,10 +205,34 @@ glm::vec2 Backdrop::MoonPosition(glm::vec3 backdropPosition, glm::vec3 backdropS
             backdropPosition.y + ((MoonTexel.y + 0.5f) / side - 0.5f) * side * backdropScale.y};
 }
 
-float Backdrop::MoonSize(glm::vec3 backdropScale) {
-    // The stretched moon's longer semi-axis, with a little to spare, is the round disc's radius.
-    const float radius = 1.06f * MoonTexelRadius * std::max(backdropScale.x, backdropScale.y);
-    return 2.f * radius / MoonDiscShare;
+Backdrop::MoonDisc Backdrop::MoonCover(glm::vec3 backdropPosition, glm::vec3 backdropScale) {
+    const glm::vec2 moon = MoonPosition(backdropPosition, backdropScale);
+    // The stretched moon's semi-axes in world units.
+    const float ax = MoonTexelRadius * backdropScale.x, by = MoonTexelRadius * backdropScale.y;
+    // The radius a disc centred `shift` to the left of the stretched moon needs to cover it, with a little spare.
+    const auto radiusFor = [&](float shift) {
+        float r2 = 0.f;
+        for (int k = 0; k < 64; ++k) {
+            const float t = static_cast<float>(k) * (6.28318530718f / 64.f);
+            const float x = ax * std::cos(t) + shift, y = by * std::sin(t);
+            r2 = std::max(r2, x * x + y * y);
+        }
+        return 1.06f * std::sqrt(r2);
+    };
+    // The view the backdrop was sized for (it covers one unit beyond every edge).
+    const float h = backdropScale.y * static_cast<float>(Side), w = backdropScale.x * static_cast<float>(Side);
+    const float halfWidth = (h * 0.5f - 1.f) * (h > 0.f ? (w - 2.f) / h : 0.f);
+    const float edge = backdropPosition.x + halfWidth - 0.15f;
+    float shift = 0.f, radius = radiusFor(0.f);
+    for (int step = 1; step <= 50 && moon.x - shift + radius > edge; ++step) {
+        const float next = 0.02f * static_cast<float>(step);
+        const float r = radiusFor(next);
+        // Stop where moving further in no longer helps, or would make the moon much larger than the sky's.
+        if (moon.x - next + r >= moon.x - shift + radius || r > 1.27f * std::max(ax, by)) break;
+        shift = next;
+        radius = r;
+    }
+    return {{moon.x - shift, moon.y}, 2.f * radius / MoonDiscShare};
 }
 
 glm::vec3 Backdrop::CoverScale(float o, float a) {

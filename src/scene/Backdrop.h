@@ -58,10 +58,15 @@ public:
     static std::shared_ptr<eng::Texture> MakeMoonTexture();
     // The vignette factor of a sky pixel (column j, row i).
     static float Vignette(int j, int i);
-    // Where the sky's moon lies in the world, for a backdrop of this scale at this position, and the local scale
-    // of the moon sprite that covers it.
+    // Where the sky's moon lies in the world, for a backdrop of this scale at this position.
     static glm::vec2 MoonPosition(glm::vec3 backdropPosition, glm::vec3 backdropScale);
-    static float MoonSize(glm::vec3 backdropScale);
+    // The round moon that covers it: its centre and the local scale of its sprite. On a narrow view the disc
+    // moves in from the right edge (still covering the stretched moon), so that it shows whole.
+    struct MoonDisc {
+        glm::vec2 Centre;
+        float Size;
+    };
+    static MoonDisc MoonCover(glm::vec3 backdropPosition, glm::vec3 backdropScale);
 
     // Local scale of the 512-unit backdrop sprite that covers a view of half-height o and aspect a with one unit
     // to spare above and below: ((a (2o + 2) + 2) / 512, (2o + 2) / 512, 1).

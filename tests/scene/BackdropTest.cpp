@@ -105,12 +105,24 @@ TEST(BackdropPicture, TheMistStripIsASoftLens) {
 
 TEST(BackdropPicture, CoverScaleAndTheRoundMoon) {
     EXPECT_EQ(Backdrop::CoverScale(5.f, 1.5f), glm::vec3(20.f / 512.f, 12.f / 512.f, 1.f));
-    // The moon disc covers the stretched one on a tall and on a wide view.
-    for (const glm::vec3 scale : {Backdrop::CoverScale(10.f, 0.45f), Backdrop::CoverScale(5.f, 16.f / 9.f)}) {
-        const float disc = Backdrop::MoonSize(scale) * Backdrop::MoonDiscShare * 0.5f;
-        EXPECT_GE(disc, 26.f * scale.x);
-        EXPECT_GE(disc, 26.f * scale.y);
-        EXPECT_LE(disc, 1.1f * 26.f * std::max(scale.x, scale.y));
+    // The round disc covers the stretched moon, and shows whole, on a tall phone, a square and a wide window.
+    struct View {
+        float o, a;
+    };
+    for (const View v : {View{10.f, 0.45f}, View{12.f, 0.375f}, View{5.f, 1.f}, View{5.f, 16.f / 9.f}}) {
+        SCOPED_TRACE(v.a);
+        const glm::vec3 scale = Backdrop::CoverScale(v.o, v.a);
+        const glm::vec2 sky = Backdrop::MoonPosition({0.f, 0.f, 5.f}, scale);
+        const Backdrop::MoonDisc disc = Backdrop::MoonCover({0.f, 0.f, 5.f}, scale);
+        const float r = disc.Size * Backdrop::MoonDiscShare * 0.5f;
+        for (int k = 0; k < 360; k += 5) {
+            const float t = glm::radians(static_cast<float>(k));
+            const glm::vec2 rim = sky + glm::vec2(26.f * scale.x * std::cos(t), 26.f * scale.y * std::sin(t));
+            EXPECT_LE(glm::length(rim - disc.Centre), r) << "rim point at " << k << " degrees";
+        }
+        EXPECT_LE(disc.Centre.x + r, v.o * v.a) << "inside the view";
+        EXPECT_EQ(disc.Centre.y, sky.y);
+        EXPECT_LE(r, 1.3f * 26.f * std::max(scale.x, scale.y)) << "not much larger than it must be";
     }
     const glm::vec2 moon = Backdrop::MoonPosition({0.f, 0.f, 5.f}, Backdrop::CoverScale(5.f, 1.5f));
     EXPECT_NEAR(moon.x, (400.5f / 512.f - 0.5f) * 20.f, 1e-5f);
@@ -148,7 +160,7 @@ TEST_F(BackdropSceneTest, BuiltAtStartUpAndSizedToTheCamera) {
     // The round moon follows.
     eng::Node* moon = scene.Find("BackgroundMoon");
     ASSERT_NE(moon, nullptr);
-    EXPECT_NEAR(moon->Position().x, Backdrop::MoonPosition(bg->LocalPosition, bg->LocalScale).x, 1e-5f);
+    EXPECT_NEAR(moon->Position().x, Backdrop::MoonCover(bg->LocalPosition, bg->LocalScale).Centre.x, 1e-5f);
     EXPECT_EQ(moon->LocalScale.x, moon->LocalScale.y);
 }
 
