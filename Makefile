@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_CONFIGURE = cmake --preset
 
-.PHONY: setup play release debug asan web-engine test test-release test-asan bench format assets clean
+.PHONY: setup play release debug asan web web-engine serve-web test test-release test-asan test-web bench format assets clean
 
 setup:
 	@bash scripts/setup
@@ -19,10 +19,18 @@ asan: setup
 	@$(CMAKE_CONFIGURE) asan >/dev/null
 	@cmake --build build/asan -j $(JOBS)
 
-# The portable engine compiled with Emscripten, so nothing platform-specific creeps into it.
-web-engine: setup
+# The game in a web page (Emscripten): build/web/ holds index.html and everything it loads.
+web: setup
 	@$(CMAKE_CONFIGURE) web >/dev/null
-	@cmake --build build/web -j $(JOBS)
+	@NODE_PATH=/usr/share/nodejs cmake --build build/web -j $(JOBS)
+
+# The web build also keeps the engine free of anything platform-specific (the name of the older, engine-only check).
+web-engine: web
+
+# Serves build/web on http://127.0.0.1:$(PORT)/ for a person to open (make serve-web PORT=9000 for another port).
+PORT ?= 8080
+serve-web: web
+	node web/serve.mjs build/web $(PORT)
 
 play: release
 	./build/release/tarrowick
@@ -33,7 +41,13 @@ test-release: release
 test-asan: asan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE program
 
-test: test-release test-asan web-engine
+# The browser tests: Debian's chromium, driven by playwright-core from npm, against the page served on 127.0.0.1.
+test-web: web
+	@TRW_SETUP_BROWSER=1 bash scripts/setup
+	@cd web && npm ci --no-audit --no-fund --loglevel=error
+	cd web && node --test --test-concurrency=1 tests/
+
+test: test-release test-asan test-web
 
 bench: release
 	./build/release/bench/trw_bench

@@ -16,6 +16,15 @@ cp -r "$out/assets" "$stage/assets"
 rm -rf "$stage/assets/BGM"
 find "$stage/assets" \( -name '*.md' -o -name '.gitkeep' \) -delete
 
+# Pictures as 256-colour palettes with alpha (pngquant): a third of the bytes, no difference to see on a head; the
+# download before the first frame has to stay small. Without pngquant the pictures go as they are.
+if command -v pngquant >/dev/null; then
+  find "$stage/assets" -name '*.png' -print0 | xargs -0 -r -n 8 -P 4 \
+    pngquant --quality=65-95 --speed 1 --strip --force --skip-if-larger --ext .png || true
+else
+  echo "package-assets: pngquant is missing (run scripts/setup); the pictures are packed unshrunk" >&2
+fi
+
 /usr/bin/python3 "$packager" "$out/tarrowick.data" --preload "$stage/assets@/assets" \
   --js-output="$out/tarrowick.data.js" --no-node >/dev/null
 rm -rf "$stage"

@@ -46,6 +46,7 @@ export async function openPage(context, url) {
     for (const w of [...waiters]) {
       if (w.pattern.test(text)) {
         waiters.splice(waiters.indexOf(w), 1);
+        clearTimeout(w.timer);
         w.resolve(text);
       }
     }
@@ -58,7 +59,7 @@ export async function openPage(context, url) {
     return new Promise((resolve, reject) => {
       const w = { pattern, resolve };
       waiters.push(w);
-      setTimeout(() => {
+      w.timer = setTimeout(() => {
         const i = waiters.indexOf(w);
         if (i >= 0) {
           waiters.splice(i, 1);

@@ -51,6 +51,10 @@ bool Paths::WriteTextFile(const std::string& path, const std::string& text) {
         Log::Error("TRW cannot write " + path);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In a web page the file lives only in the page's memory: the console is where it can be read.
+    Log::Info("TRW text file " + path + ":\n" + text);
+#endif
     return true;
 }
 

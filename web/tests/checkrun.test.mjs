@@ -1,0 +1,53 @@
+// The scripted check run in the page (?trwtest&fixedstep&stats=...): every check passes in the browser, the
+// results file lands in the in-memory file system, and the local collector receives one record per game.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, startServer, openPage } from './browser.mjs';
+
+const ExpectedDone = 'TRWTEST DONE pass=92 fail=0';
+const ExpectedRecords = 7;
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+test('the scripted check run passes in the browser and posts its records', async () => {
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+  try {
+    const stats = server.url + 'api/game-stats';
+    const page = await openPage(context, `${server.url}?trwtest&fixedstep&stats=${stats}`);
+    const done = await page.waitForLine(/^TRWTEST DONE /, 600000);
+    const failures = page.lines.filter((l) => /^TRWTEST FAIL/.test(l));
+    // "TRWTEST DONE pass=92 fail=0 -> /TestResults.txt"
+    assert.ok(done.startsWith(ExpectedDone), done + '\nfailed checks:\n' + failures.join('\n'));
+
+    // The results file, written to the in-memory file system, is also in the console.
+    const results = await page.evaluate(() => window.Module.FS.readFile('/TestResults.txt', { encoding: 'utf8' }));
+    assert.match(results, /pass=92 fail=0/);
+    assert.ok(page.lines.some((l) => l.startsWith('TRW text file /TestResults.txt:') && l.includes('pass=92 fail=0')), 'results file not logged');
+
+    // A screenshot request captures the canvas into a PNG beside the results.
+    const shot = await page.evaluate(() => Array.from(window.Module.FS.readFile('/shot-title.png').subarray(0, 8)));
+    assert.deepEqual(shot, [137, 80, 78, 71, 13, 10, 26, 10]);
+
+    // Every game's record reaches the collector: one line of JSON, as JSON, from the web build.
+    const deadline = Date.now() + 15000;
+    while (server.records.length < ExpectedRecords && Date.now() < deadline) await page.waitForTimeout(200);
+    assert.equal(server.records.length, ExpectedRecords, server.records.map((r) => r.body).join('\n'));
+    for (const r of server.records) {
+      assert.equal(r.contentType, 'application/json');
+      const record = JSON.parse(r.body);
+      assert.equal(record.platform, 'web');
+      assert.equal(record.game, 'tarrowick');
+    }
+  } finally {
+    await context.close();
+  }
+});
