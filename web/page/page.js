@@ -24,7 +24,6 @@
   const bar = document.getElementById('progress');
   const statusLine = document.getElementById('status');
   const canvas = document.getElementById('canvas');
-  const started = performance.now();
 
   function showProgress(fraction, text) {
     const pct = Math.max(0, Math.min(100, Math.round(fraction * 100)));
@@ -59,7 +58,8 @@
     setStatus: onStatus,
     // Called by the web backend after the first frame is drawn.
     trwFirstFrame: () => {
-      window.trwFirstFrameMs = performance.now() - started;
+      // From the start of the page's navigation (performance.now()'s origin) to the first frame drawn.
+      window.trwFirstFrameMs = performance.now();
       showProgress(1, '');
       loading.classList.add('done');
       console.log('TRW first frame after ' + Math.round(window.trwFirstFrameMs) + ' ms');
@@ -77,7 +77,6 @@
     },
   };
   window.Module = Module;
-  window.trwStarted = started;
 
   // The package loader first (it hooks into Module before the runtime starts), then the game.
   for (const src of ['tarrowick.data.js', 'tarrowick.js']) {

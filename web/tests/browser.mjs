@@ -36,6 +36,15 @@ export async function startServer() {
 
 // A page whose console lines are collected; waitForLine resolves when a line matching `pattern` appears.
 export async function openPage(context, url) {
+  // Test traffic stays on this machine: anything not for 127.0.0.1 is refused (and counted, so a test can tell).
+  if (!context.trwGuarded) {
+    context.trwGuarded = true;
+    context.trwRefused = [];
+    await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => {
+      context.trwRefused.push(route.request().url());
+      return route.abort();
+    });
+  }
   const page = await context.newPage();
   const lines = [];
   const waiters = [];

@@ -18,6 +18,9 @@ after(async () => {
   await server?.close();
 });
 
+// A page address whose statistics records go to the local server.
+const statsUrl = (query) => `${server.url}${query}&stats=${server.url}api/game-stats`;
+
 // The last "TRWSTATUS score=.. lives=.. state=.. sliced=.." line of the autostart routine, parsed.
 function lastStatus(page) {
   const line = [...page.lines].reverse().find((l) => l.startsWith('TRWSTATUS '));
@@ -41,6 +44,24 @@ async function sweepUntilCut(page, stroke, timeoutMs = 30000) {
     await page.waitForTimeout(120);
   }
   throw new Error('no head was cut; last status: ' + (lastStatus(page)?.line ?? 'none'));
+}
+
+// Opens `url` (an autostart page) and sweeps until a head is cut. A game can end first (a bomb in the way), so it
+// is started afresh, a few times at most.
+async function playUntilCut(page, url, stroke) {
+  let lastError;
+  for (let attempt = 0; attempt < 4; ++attempt) {
+    page.lines.length = 0;
+    await page.goto(url);
+    await waitForStatus(page, (s) => s.state === 'Playing');
+    try {
+      return await sweepUntilCut(page, stroke);
+    } catch (e) {
+      if (!/ended before a head was cut/.test(e.message)) throw e;
+      lastError = e;
+    }
+  }
+  throw lastError;
 }
 
 async function waitForStatus(page, predicate, timeoutMs = 20000) {
@@ -131,9 +152,8 @@ test('the title screen is drawn into a canvas sized by the pixel ratio', async (
 test('a mouse drag across a rising head cuts it', async () => {
   const context = await browser.newContext({ viewport: Viewport });
   try {
-    const page = await openPage(context, server.url + '?selftest=autostart');
-    await waitForStatus(page, (s) => s.state === 'Playing');
-    const s = await sweepUntilCut(page, async (from, to) => {
+    const page = await openPage(context, 'about:blank');
+    const s = await playUntilCut(page, statsUrl('?selftest=autostart'), async (from, to) => {
       await page.mouse.move(from.x, from.y);
       await page.mouse.down();
       for (let k = 1; k <= 12; ++k)
@@ -149,11 +169,10 @@ test('a mouse drag across a rising head cuts it', async () => {
 test('a touch swipe cuts a head and leaves the sound running', async () => {
   const context = await browser.newContext({ viewport: Viewport, hasTouch: true, isMobile: true });
   try {
-    const page = await openPage(context, server.url + '?selftest=autostart');
+    const page = await openPage(context, 'about:blank');
     const cdp = await context.newCDPSession(page);
-    await waitForStatus(page, (s) => s.state === 'Playing');
     // Touch events through the browser's input pipeline, as a finger gives them.
-    const s = await sweepUntilCut(page, async (from, to) => {
+    const s = await playUntilCut(page, statsUrl('?selftest=autostart'), async (from, to) => {
       const at = (k) => [{ x: from.x + ((to.x - from.x) * k) / 12, y: from.y + ((to.y - from.y) * k) / 12, id: 1 }];
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });
       for (let k = 1; k <= 12; ++k) await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(k) });
@@ -171,7 +190,7 @@ test('a touch swipe cuts a head and leaves the sound running', async () => {
 test('hiding the page pauses the game and stops the sound', async () => {
   const context = await browser.newContext({ viewport: Viewport });
   try {
-    const page = await openPage(context, server.url + '?selftest=autostart');
+    const page = await openPage(context, statsUrl('?selftest=autostart'));
     await waitForStatus(page, (s) => s.state === 'Playing');
     await page.mouse.click(10, 10);  // a gesture, so the sound is on before the page hides
     await page.waitForFunction(() => window.Module.trwAudioStates().includes('running'), null, { timeout: 5000 });
@@ -210,10 +229,7 @@ test('a reload keeps the best score and the language', async () => {
     await page.waitForFunction(() => localStorage.getItem('TRW_Lang') === 'i:2', null, { timeout: 5000 });
 
     // A game: cut a head, then let the rest fall until it is over.
-    await page.goto(server.url + '?selftest=autostart');
-    page.lines.length = 0;
-    await waitForStatus(page, (s) => s.state === 'Playing');
-    await sweepUntilCut(page, async (from, to) => {
+    await playUntilCut(page, statsUrl('?selftest=autostart'), async (from, to) => {
       await page.mouse.move(from.x, from.y);
       await page.mouse.down();
       await page.mouse.move(to.x, to.y, { steps: 12 });
@@ -228,11 +244,30 @@ test('a reload keeps the best score and the language', async () => {
 
     // A fresh page shows the stored best score, in English.
     page.lines.length = 0;
-    await page.goto(server.url + '?selftest=hudcheck');
+    await page.goto(statsUrl('?selftest=hudcheck'));
     const line = await page.waitForLine(/bestText='/);
     const bestText = /bestText='([^']*)'/.exec(line)[1];
     assert.ok(bestText.includes(String(best)), `best text "${bestText}" shows ${best}`);
     assert.match(bestText, /[A-Za-z]/, `best text "${bestText}" is in English`);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a browser that refuses storage still gets a playable game with the defaults', async () => {
+  const context = await browser.newContext({ viewport: Viewport });
+  try {
+    // As in a private window with storage switched off: every use of localStorage throws.
+    await context.addInitScript(() => {
+      Object.defineProperty(window, 'localStorage', {
+        configurable: true,
+        get() { throw new DOMException('storage is disabled', 'SecurityError'); },
+      });
+    });
+    const page = await openPage(context, statsUrl('?selftest=autostart'));
+    await page.waitForLine(/^TRW settings: browser storage refused; using defaults/);
+    await waitForStatus(page, (s) => s.state === 'Playing');
+    assert.ok(!page.lines.some((l) => l.startsWith('pageerror')), page.lines.join('\n'));
   } finally {
     await context.close();
   }
