@@ -38,21 +38,7 @@ void main() {
     vec3 f = u_Orthographic == 1 ? u_CameraForward : normalize(v_WorldPos - u_CameraPos);
     float away = dot(n, f);
     if (away > 0.0) n = normalize(n - 2.0 * away * f);
-    vec3 v = -f;
-    vec3 diffuse = albedo.rgb * (1.0 - u_Metallic) * 0.96;
-    vec3 specular = mix(vec3(0.04), albedo.rgb, u_Metallic);
-    if (u_AlphaMode == 2) diffuse *= albedo.a;
-    float power = exp2(10.0 * u_Smoothness + 1.0);
-    float norm = (power + 8.0) / 25.1327;
-    vec3 color = diffuse * u_Ambient;
-    for (int i = 0; i < 4; ++i) {
-        if (i >= u_LightCount) break;
-        vec3 l = -u_LightDir[i];
-        float ndl = max(dot(n, l), 0.0);
-        vec3 h = normalize(l + v);
-        color += (diffuse + specular * norm * pow(max(dot(n, h), 0.0), power)) * u_LightColor[i] * ndl;
-    }
-    o_Color = vec4(color + u_Emission, u_AlphaMode == 0 ? 1.0 : albedo.a);
+    o_Color = ShadeLit(albedo, n, -f);
 }
 )";
 

@@ -77,16 +77,12 @@ uniform vec3 u_CameraPos;
 uniform vec3 u_CameraForward;
 uniform int u_Orthographic;
 out vec4 o_Color;
-)";
 
-// Lit: diffuse from every directional light plus ambient, a normalised Blinn-Phong highlight whose sharpness
-// follows smoothness and whose colour moves from a dielectric 4 % towards the surface colour with metallic.
-constexpr const char* FragmentStandard = R"(
-void main() {
-    vec4 albedo = texture(u_MainTex, v_UV) * u_Color * v_Color;
-    if (albedo.a < u_Cutoff) discard;
-    vec3 n = normalize(v_Normal);
-    vec3 v = u_Orthographic == 1 ? -u_CameraForward : normalize(u_CameraPos - v_WorldPos);
+// The lit model, shared by the standard shader and shaders registered by other modules: diffuse from every
+// directional light plus ambient, a normalised Blinn-Phong highlight whose sharpness follows smoothness and whose
+// colour moves from a dielectric 4 % towards the surface colour with metallic, then emission. n is the unit
+// surface normal, v the unit direction towards the viewer.
+vec4 ShadeLit(vec4 albedo, vec3 n, vec3 v) {
     vec3 diffuse = albedo.rgb * (1.0 - u_Metallic) * 0.96;
     vec3 specular = mix(vec3(0.04), albedo.rgb, u_Metallic);
     if (u_AlphaMode == 2) diffuse *= albedo.a;
@@ -102,7 +98,16 @@ void main() {
         color += (diffuse + specular * spec) * u_LightColor[i] * ndl;
     }
     color += u_Emission;
-    o_Color = vec4(color, u_AlphaMode == 0 ? 1.0 : albedo.a);
+    return vec4(color, u_AlphaMode == 0 ? 1.0 : albedo.a);
+}
+)";
+
+constexpr const char* FragmentStandard = R"(
+void main() {
+    vec4 albedo = texture(u_MainTex, v_UV) * u_Color * v_Color;
+    if (albedo.a < u_Cutoff) discard;
+    vec3 v = u_Orthographic == 1 ? -u_CameraForward : normalize(u_CameraPos - v_WorldPos);
+    o_Color = ShadeLit(albedo, normalize(v_Normal), v);
 }
 )";
 

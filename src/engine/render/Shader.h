@@ -24,6 +24,7 @@
 //   uniform vec3 u_CameraPos, u_CameraForward;
 //   uniform int u_Orthographic;
 //   out vec4 o_Color;
+//   vec4 ShadeLit(vec4 albedo, vec3 n, vec3 v);  // the Standard lit model (n: unit normal, v: towards the viewer)
 //
 // Material::SetFloat/SetVector/SetTexture values reach uniforms of the same names (textures on units 1 and up).
 #include <memory>
