@@ -54,7 +54,11 @@
     canvas: canvas,
     arguments: argumentsFromAddress(window.location.search),
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      // The game refused its options (a mistyped address): say so instead of loading for ever.
+      if (/^tarrowick: /.test(text) && window.trwFirstFrameMs === undefined) showError(text);
+    },
     setStatus: onStatus,
     // Called by the web backend after the first frame is drawn.
     trwFirstFrame: () => {
