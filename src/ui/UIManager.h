@@ -116,7 +116,8 @@ private:
     void MarkLanguageButtons(int lang);
     void RefreshHud();
     void ResetBannerStyle();
-    eng::Routine FadeBanner(eng::Ref<eng::CanvasGroup> g, float hold);
+    // Holds the group at full alpha for `hold` seconds of real time, then fades it out at `rate` per second.
+    eng::Routine FadeBanner(eng::Ref<eng::CanvasGroup> g, float hold, float rate = FadeRate);
     eng::Routine FadeRuvoBanner(eng::Ref<eng::CanvasGroup> g, float hold);
     eng::Routine FlashMissCo();
     // "label: value" into a reused buffer, so the HUD allocates nothing once warm.

@@ -97,7 +97,7 @@ void UIManager::ShowBombBanner() {
     ShowSlogan(Strings::Get(Lang(), "bombed"));
 }
 
-eng::Routine UIManager::FadeBanner(eng::Ref<eng::CanvasGroup> g, float hold) {
+eng::Routine UIManager::FadeBanner(eng::Ref<eng::CanvasGroup> g, float hold, float rate) {
     if (g) g->Alpha = 1.f;
     float t = 0.f;
     while (t < hold) {
@@ -105,24 +105,14 @@ eng::Routine UIManager::FadeBanner(eng::Ref<eng::CanvasGroup> g, float hold) {
         co_await eng::WaitFrames{1};
     }
     while (g && g->Alpha > 0.f) {
-        if (!HoldBanners) g->Alpha -= eng::Time::UnscaledDeltaTime() * FadeRate;
+        if (!HoldBanners) g->Alpha -= eng::Time::UnscaledDeltaTime() * rate;
         co_await eng::WaitFrames{1};
     }
     if (g) g->Alpha = 0.f;
 }
 
 eng::Routine UIManager::FadeRuvoBanner(eng::Ref<eng::CanvasGroup> g, float hold) {
-    if (g) g->Alpha = 1.f;
-    float t = 0.f;
-    while (t < hold) {
-        if (!HoldBanners) t += eng::Time::UnscaledDeltaTime();
-        co_await eng::WaitFrames{1};
-    }
-    while (g && g->Alpha > 0.f) {
-        if (!HoldBanners) g->Alpha -= eng::Time::UnscaledDeltaTime() * RuvoFadeRate;
-        co_await eng::WaitFrames{1};
-    }
-    if (g) g->Alpha = 0.f;
+    co_await FadeBanner(g, hold, RuvoFadeRate);
     ResetBannerStyle();
 }
 
