@@ -18,13 +18,22 @@ find "$stage/assets" \( -name '*.md' -o -name '.gitkeep' \) -delete
 
 # Pictures as 256-colour palettes with alpha (pngquant): a third of the bytes, no difference to see on a head; the
 # download before the first frame has to stay small. Without pngquant the pictures go as they are.
+# Shrunk pictures are kept in package-cache/ and made again only when their source is newer.
 if command -v pngquant >/dev/null; then
-  find "$stage/assets" -name '*.png' -print0 | xargs -0 -r -n 8 -P 4 \
-    pngquant --quality=65-95 --speed 1 --strip --force --skip-if-larger --ext .png || true
+  cache=$out/package-cache
+  (cd "$stage/assets" && find . -name '*.png') | while read -r rel; do
+    src=$out/assets/$rel shrunk=$cache/$rel
+    if [[ ! -f "$shrunk" || "$src" -nt "$shrunk" ]]; then
+      mkdir -p "$(dirname "$shrunk")"
+      pngquant --quality=65-95 --speed 1 --strip --force --skip-if-larger --output "$shrunk" "$src" \
+        || cp "$src" "$shrunk"  # a picture that would not shrink goes as it is
+    fi
+    cp "$shrunk" "$stage/assets/$rel"
+  done
 else
   echo "package-assets: pngquant is missing (run scripts/setup); the pictures are packed unshrunk" >&2
 fi
 
 /usr/bin/python3 "$packager" "$out/tarrowick.data" --preload "$stage/assets@/assets" \
-  --js-output="$out/tarrowick.data.js" --no-node >/dev/null
+  --js-output="$out/tarrowick.data.js" --no-node 2>&1 >/dev/null | grep -v 'Remember to build the main file' >&2 || true
 rm -rf "$stage"
