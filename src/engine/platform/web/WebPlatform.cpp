@@ -153,6 +153,19 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+void StopLoop(bool notify = true);
+
+// The browser took the GL context away (a GPU reset, too many pages). Everything on the GPU is gone and the engine
+// does not rebuild it, so the game pauses, falls silent and the page asks for a reload.
+EM_BOOL OnContextLost(int, const void*, void*) {
+    Log::Error("TRW the WebGL context was lost; the page has to be reloaded");
+    WebPage::SetAudioSuspended(true);
+    if (State().config.visibilityChanged) State().config.visibilityChanged(false);
+    WebPage::ShowError("The graphics were lost. Reload the page to play on.");
+    StopLoop(false);
+    return EM_TRUE;
+}
+
 void RegisterEvents() {
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_mousedown_callback(CanvasId, nullptr, EM_TRUE, OnMouse);
@@ -165,6 +178,7 @@ void RegisterEvents() {
     emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+    emscripten_set_webglcontextlost_callback(CanvasId, nullptr, EM_TRUE, OnContextLost);
 }
 
 bool OpenContext(const PlatformConfig& config) {
@@ -194,12 +208,12 @@ bool OpenContext(const PlatformConfig& config) {
     return false;
 }
 
-void StopLoop() {
+void StopLoop(bool notify) {
     Loop& s = State();
     if (!s.running) return;
     s.running = false;
     emscripten_cancel_main_loop();
-    WebPage::NotifyExit(s.exitStatus);
+    if (notify) WebPage::NotifyExit(s.exitStatus);
 }
 
 void Tick() {
