@@ -25,7 +25,7 @@ const RandomGameCheck = /^TRWTEST FAIL T7-autoplay-/;
 async function playCheckRun(context) {
   server.records.length = 0;
   const stats = server.url + 'api/game-stats';
-  const page = await openPage(context, `${server.url}?trwtest&fixedstep&stats=${stats}`);
+  const page = await openPage(context, `${server.url}?trwtest&fixedstep&exitwhendone&stats=${stats}`);
   const done = await page.waitForLine(/^TRWTEST DONE /, 600000);
   const failures = page.lines.filter((l) => /^TRWTEST FAIL/.test(l));
   return { page, done, failures };
@@ -42,6 +42,10 @@ test('the scripted check run passes in the browser and posts its records', async
     }
     // "TRWTEST DONE pass=92 fail=0 -> /TestResults.txt"
     assert.ok(done.startsWith(ExpectedDone), done + '\nfailed checks:\n' + failures.join('\n'));
+
+    // With ?exitwhendone the loop ends with the run's status.
+    await page.waitForFunction(() => window.trwExitStatus !== undefined, null, { timeout: 10000 });
+    assert.equal(await page.evaluate(() => window.trwExitStatus), 0);
 
     // The results file, written to the in-memory file system, is also in the console.
     const results = await page.evaluate(() => window.Module.FS.readFile('/TestResults.txt', { encoding: 'utf8' }));

@@ -272,3 +272,21 @@ test('a browser that refuses storage still gets a playable game with the default
     await context.close();
   }
 });
+
+test('a lost graphics context stops the game and asks for a reload', async () => {
+  const context = await browser.newContext({ viewport: Viewport });
+  try {
+    const page = await openPage(context, statsUrl('?selftest=autostart'));
+    await waitForStatus(page, (s) => s.state === 'Playing');
+    await page.evaluate(() =>
+      document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
+    await page.waitForLine(/^TRW the WebGL context was lost/);
+    const overlay = await page.evaluate(() => {
+      const loading = document.getElementById('loading');
+      return { shown: !loading.classList.contains('done'), text: document.getElementById('status').textContent };
+    });
+    assert.deepEqual(overlay, { shown: true, text: 'The graphics were lost. Reload the page to play on.' });
+  } finally {
+    await context.close();
+  }
+});
