@@ -7,6 +7,7 @@
 #include "engine/core/Args.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -156,6 +157,9 @@ eng::Routine TestRunner::RunAll() {
         co_return;
     }
     eng::Log::Info("TRWTEST starting; results -> " + _resultsPath);
+    // The game's own random source is seeded too, so that with --fixed-step every run plays the same waves and
+    // the automatic games' properties are checked on a reproducible game rather than on a roll of the dice.
+    eng::Random::Seed(CheckRunSeed);
 
     co_await PhaseAssets();
     co_await PhaseHud();

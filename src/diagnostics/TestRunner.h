@@ -2,6 +2,7 @@
 // TestRunner: the scripted check run. Dormant unless the process was started with "-trwtest"; then it plays a
 // fixed script of 77 checks against the live game, five automatic games with three checks each, and writes every
 // result to the log and to TestResults.txt beside the data folder.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ class GameManager;
 
 class TestRunner : public eng::Component {
 public:
+    // Seed of the game's shared random source for the length of the run.
+    static constexpr uint32_t CheckRunSeed = 12345;
+
     // Whether an argument equals "-trwtest" exactly.
     static bool Requested(const std::vector<std::string>& arguments);
 
