@@ -97,10 +97,10 @@ def effect(x, rate, kind):
     if kind == "robot":  # ring modulation gives the metallic buzz
         return 0.6 * x * np.sin(2 * np.pi * 70 * t) + 0.5 * x
     if kind == "radio":  # a narrow band and a little grit, like a helmet radio
-        spec = np.fft.rfft(x)
+        spectrum = np.fft.rfft(x)
         f = np.fft.rfftfreq(len(x), 1 / rate)
-        spec[(f < 350) | (f > 3200)] *= 0.05
-        return np.tanh(2.5 * np.fft.irfft(spec, len(x))) * 0.6
+        spectrum[(f < 350) | (f > 3200)] *= 0.05
+        return np.tanh(2.5 * np.fft.irfft(spectrum, len(x))) * 0.6
     if kind == "drive":
         return np.tanh(3 * x)
     if kind in ("hall", "echo"):

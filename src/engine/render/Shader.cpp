@@ -94,8 +94,8 @@ vec4 ShadeLit(vec4 albedo, vec3 n, vec3 v) {
         vec3 l = -u_LightDir[i];
         float ndl = max(dot(n, l), 0.0);
         vec3 h = normalize(l + v);
-        float spec = norm * pow(max(dot(n, h), 0.0), power);
-        color += (diffuse + specular * spec) * u_LightColor[i] * ndl;
+        float highlight = norm * pow(max(dot(n, h), 0.0), power);
+        color += (diffuse + specular * highlight) * u_LightColor[i] * ndl;
     }
     color += u_Emission;
     return vec4(color, u_AlphaMode == 0 ? 1.0 : albedo.a);
