@@ -18,10 +18,6 @@ after(async () => {
   await server?.close();
 });
 
-// The automatic games at the end of the run play with the game's own (unseeded) randomness, and now and then one of
-// them strays past a bound of its checks (natively too). Such a run, and only such a run, is played once more.
-const RandomGameCheck = /^TRWTEST FAIL T7-autoplay-/;
-
 async function playCheckRun(context) {
   server.records.length = 0;
   const stats = server.url + 'api/game-stats';
@@ -34,12 +30,8 @@ async function playCheckRun(context) {
 test('the scripted check run passes in the browser and posts its records', async () => {
   const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
   try {
-    let { page, done, failures } = await playCheckRun(context);
-    if (failures.length > 0 && failures.every((l) => RandomGameCheck.test(l))) {
-      console.log('# check run: an automatic game strayed (' + failures.join('; ') + '); playing the run once more');
-      await page.close();
-      ({ page, done, failures } = await playCheckRun(context));
-    }
+    // The run seeds the game's random source and steps a fixed 1/60 s, so it plays the same games every time.
+    const { page, done, failures } = await playCheckRun(context);
     // "TRWTEST DONE pass=92 fail=0 -> /TestResults.txt"
     assert.ok(done.startsWith(ExpectedDone), done + '\nfailed checks:\n' + failures.join('\n'));
 
