@@ -22,7 +22,8 @@ async function playCheckRun(context) {
   server.records.length = 0;
   const stats = server.url + 'api/game-stats';
   const page = await openPage(context, `${server.url}?trwtest&fixedstep&exitwhendone&stats=${stats}`);
-  const done = await page.waitForLine(/^TRWTEST DONE /, 600000);
+  // Generous: on a two-core machine the software WebGL renderer makes the run several times slower.
+  const done = await page.waitForLine(/^TRWTEST DONE /, 1500000);
   const failures = page.lines.filter((l) => /^TRWTEST FAIL/.test(l));
   return { page, done, failures };
 }
