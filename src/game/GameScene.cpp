@@ -42,6 +42,8 @@ GameSceneParts GameScene::Build(eng::Scene& scene) {
     parts.Audio = audioNode->AddComponent<AudioManager>();
     parts.UI = uiNode->AddComponent<UIManager>();
     parts.Blade = bladeNode->AddComponent<BladeController>();
+    // The blade's tip: its own child object, which the blade shows at the pointer while a stroke is open.
+    parts.Blade->BladeTip = scene.CreateNode("BladeTip", bladeNode);
     controller->AddComponent<KeyboardControls>();
     parts.SelfTest = controller->AddComponent<SelfTest>();
 

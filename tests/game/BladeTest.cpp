@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "game/GameFixture.h"
 
@@ -154,4 +155,21 @@ TEST_F(BladeTest, StrokesShowTheTipOutsidePlayButCutNothing) {
     blade->HandleMove({2.f, 0.f});
     EXPECT_EQ(gm->Score(), 0);
     blade->HandleUp();
+}
+
+TEST(BladeTipTest, AMissingTipIsRepairedWithAChildAndAWarning) {
+    eng::Scene scene;
+    eng::LogCapture log;
+    auto* blade = scene.CreateNode("Blade")->AddComponent<trw::BladeController>();
+    EXPECT_EQ(log.Count("TRW BladeTip was self-reference/null; created child BladeTip"), 1);
+    ASSERT_TRUE(blade->TipIsSeparateChild());
+    EXPECT_EQ(blade->BladeTip->Name(), "BladeTip");
+    EXPECT_EQ(blade->BladeTip->Parent(), blade->GetNode());
+    EXPECT_FALSE(blade->TipActive()) << "hidden at rest";
+}
+
+TEST_F(BladeTest, TheScenesOwnTipIsKeptWithoutAWarning) {
+    EXPECT_EQ(blade->BladeTip->Parent(), blade->GetNode());
+    EXPECT_EQ(blade->GetNode()->FindChild("BladeTip"), blade->BladeTip.Get());
+    EXPECT_NE(blade->BladeTip->FindChild("BladeGlow"), nullptr);
 }
