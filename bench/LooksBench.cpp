@@ -13,13 +13,11 @@
 // timed part); the heads are held in place and the blade zigzags above them without touching them.
 #include <benchmark/benchmark.h>
 
-#include <SDL2/SDL.h>
 #include <GLES3/gl3.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <memory>
 
@@ -42,24 +40,9 @@
 #include "game/GameManager.h"
 #include "game/GameScene.h"
 #include "support/AllocCounter.h"
+#include "support/OffscreenGl.h"
 
 namespace {
-
-bool OpenLooksGl() {
-    static const bool ok = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_Window* w = SDL_CreateWindow("looks", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!w) return false;
-        SDL_GLContext c = SDL_GL_CreateContext(w);
-        return c && SDL_GL_MakeCurrent(w, c) == 0;
-    }();
-    return ok;
-}
 
 struct PeakGame {
     eng::Scene scene;
@@ -130,7 +113,7 @@ struct PeakGame {
 }  // namespace
 
 static void BM_LooksPeakFrame(benchmark::State& state) {
-    if (!OpenLooksGl()) {
+    if (!benchsupport::OpenOffscreenGl()) {
         state.SkipWithError("no GL ES 3 context");
         return;
     }

@@ -5,12 +5,10 @@
 // spent inside the GL driver, which on the headless software rasteriser also shades every vertex on this thread.
 #include <benchmark/benchmark.h>
 
-#include <SDL2/SDL.h>
 #include <GLES3/gl3.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -30,24 +28,9 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "support/AllocCounter.h"
+#include "support/OffscreenGl.h"
 
 namespace {
-
-bool OpenGl() {
-    static const bool ok = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!w) return false;
-        SDL_GLContext c = SDL_GL_CreateContext(w);
-        return c && SDL_GL_MakeCurrent(w, c) == 0;
-    }();
-    return ok;
-}
 
 std::shared_ptr<eng::Mesh> Sphere() {
     // The game's head sphere: 24 segments around, 14 from pole to pole (375 vertices).
@@ -151,7 +134,7 @@ void BuildPeakFrame(eng::Scene& scene, int materialCount) {
 }
 
 void RunPeakFrame(benchmark::State& state, int materialCount) {
-    if (!OpenGl()) {
+    if (!benchsupport::OpenOffscreenGl()) {
         state.SkipWithError("no offscreen GL ES 3 context");
         return;
     }
