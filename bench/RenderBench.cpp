@@ -169,12 +169,17 @@ void RunPeakFrame(benchmark::State& state, int materialCount) {
     state.counters["quads"] = s.QuadsDrawn;
     state.counters["meshes"] = s.MeshesDrawn;
     state.counters["prepare_us"] = 1e6 * prepare / static_cast<double>(std::max<int64_t>(frames, 1));
-    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters["allocs/frame"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(frames, 1));
     eng::RenderSettings::AmbientLight = glm::vec3(0.2f);
 }
 
-void BM_RenderPeakFrame(benchmark::State& state) { RunPeakFrame(state, 5); }
-void BM_RenderPeakFrameAllMaterialsDiffer(benchmark::State& state) { RunPeakFrame(state, 20); }
+void BM_RenderPeakFrame(benchmark::State& state) {
+    RunPeakFrame(state, 5);
+}
+void BM_RenderPeakFrameAllMaterialsDiffer(benchmark::State& state) {
+    RunPeakFrame(state, 20);
+}
 
 }  // namespace
 

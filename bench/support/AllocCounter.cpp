@@ -8,7 +8,9 @@ uint64_t g_allocations = 0;
 }
 
 namespace benchsupport {
-uint64_t AllocationCount() { return g_allocations; }
+uint64_t AllocationCount() {
+    return g_allocations;
+}
 }  // namespace benchsupport
 
 void* operator new(std::size_t size) {
@@ -29,7 +31,15 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     ++g_allocations;
     return std::malloc(size ? size : 1);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}

@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
     args.Declare({"--selftest", "NAME",
                   "start a self-check routine: run, run-shotbomb, input, effectshot:KIND:HEAD, bombflight, bgshot, "
                   "hudcheck, swipehold, autostart"});
-    args.Declare({"--exit-when-done", "", "exit when the check run or self-check has written its results (status "
-                                          "0 when all passed, 1 otherwise)"});
+    args.Declare({"--exit-when-done", "",
+                  "exit when the check run or self-check has written its results (status "
+                  "0 when all passed, 1 otherwise)"});
     args.Declare({"--stats-endpoint", "URL", "send the statistics records to URL instead of the default endpoint"});
     args.Declare({"--fixed-step", "", "advance exactly 1/60 s per frame, frames back to back"});
     switch (args.Parse(argc, argv)) {
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
         case eng::Args::Result::Error:
             std::fprintf(stderr, "tarrowick: %s\n\n%s", args.Message().c_str(), args.Usage("tarrowick").c_str());
             return 2;
-        case eng::Args::Result::Ok: break;
+        case eng::Args::Result::Ok:
+            break;
     }
     eng::Args::SetCurrent(args);
     eng::Settings::Open(args.Value("--settings").value_or(eng::Settings::DefaultPath()));

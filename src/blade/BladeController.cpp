@@ -11,7 +11,9 @@
 
 namespace trw {
 
-eng::Camera* BladeController::FindCamera() const { return eng::Camera::Main(); }
+eng::Camera* BladeController::FindCamera() const {
+    return eng::Camera::Main();
+}
 
 void BladeController::Awake() {
     _cam = FindCamera();
@@ -42,25 +44,37 @@ void BladeController::Update() {
     if (!_testEvents.empty()) {
         const TestEvent e = _testEvents.front();
         _testEvents.pop_front();
-        if (e.Phase == TestPhase::Move) HandleMove(e.Pos);
-        else if (e.Phase == TestPhase::Down) HandleDown(e.Pos);
-        else HandleUp();
+        if (e.Phase == TestPhase::Move)
+            HandleMove(e.Pos);
+        else if (e.Phase == TestPhase::Down)
+            HandleDown(e.Pos);
+        else
+            HandleUp();
         return;
     }
     if (eng::Input::TouchCount() > 0) {
         const eng::Touch& t = eng::Input::GetTouch(0);
         const glm::vec2 p = ScreenToWorld(t.position);
         switch (t.phase) {
-            case eng::TouchPhase::Began: HandleDown(p); break;
+            case eng::TouchPhase::Began:
+                HandleDown(p);
+                break;
             case eng::TouchPhase::Moved:
-            case eng::TouchPhase::Stationary: HandleMove(p); break;
-            default: HandleUp(); break;
+            case eng::TouchPhase::Stationary:
+                HandleMove(p);
+                break;
+            default:
+                HandleUp();
+                break;
         }
         return;
     }
-    if (eng::Input::GetMouseButtonDown(0)) HandleDown(ScreenToWorld(eng::Input::MousePosition()));
-    else if (eng::Input::GetMouseButton(0)) HandleMove(ScreenToWorld(eng::Input::MousePosition()));
-    else if (eng::Input::GetMouseButtonUp(0)) HandleUp();
+    if (eng::Input::GetMouseButtonDown(0))
+        HandleDown(ScreenToWorld(eng::Input::MousePosition()));
+    else if (eng::Input::GetMouseButton(0))
+        HandleMove(ScreenToWorld(eng::Input::MousePosition()));
+    else if (eng::Input::GetMouseButtonUp(0))
+        HandleUp();
 }
 
 glm::vec2 BladeController::ScreenToWorld(glm::vec2 screenPos) const {

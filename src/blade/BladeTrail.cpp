@@ -12,10 +12,14 @@
 
 namespace trw {
 namespace {
-float Clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+float Clamp01(float v) {
+    return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
+}
 
 // A tent across the strip's 16 rows.
-float StripV(int y) { return Clamp01(1.f - 2.f * std::fabs(static_cast<float>(y) / 15.f - 0.5f)); }
+float StripV(int y) {
+    return Clamp01(1.f - 2.f * std::fabs(static_cast<float>(y) / 15.f - 0.5f));
+}
 // Nearly 1 along the strip, falling off only at its two ends.
 float StripU(int x) {
     const float e = 2.f * std::fabs(static_cast<float>(x) / 63.f - 0.5f);
@@ -41,8 +45,12 @@ constexpr float CoreZ = -1.5f;
 constexpr float HaloZ = -1.4f;
 }  // namespace
 
-std::shared_ptr<eng::Texture> BladeController::MakeCoreStripTexture() { return MakeStrip(1.5f, 0.82f, 0.18f); }
-std::shared_ptr<eng::Texture> BladeController::MakeHaloStripTexture() { return MakeStrip(2.6f, 0.80f, 0.20f); }
+std::shared_ptr<eng::Texture> BladeController::MakeCoreStripTexture() {
+    return MakeStrip(1.5f, 0.82f, 0.18f);
+}
+std::shared_ptr<eng::Texture> BladeController::MakeHaloStripTexture() {
+    return MakeStrip(2.6f, 0.80f, 0.20f);
+}
 
 std::shared_ptr<eng::Texture> BladeController::MakeGlowDiscTexture() {
     auto tex = std::make_shared<eng::Texture>(64, 64);
@@ -86,8 +94,7 @@ void BladeController::SetupSegmentTrail() {
 
 void BladeController::SetupHaloTrail() {
     _haloSprite = eng::Sprite::Create(MakeHaloStripTexture(), {0.5f, 0.5f}, 64.f);
-    BuildPool(GetScene(), GetNode(), "BladeTrailHalo", "HaloSeg", 9, {1.f, 0.78f, 0.35f, 0.f}, _haloSprite,
-              _haloSegs);
+    BuildPool(GetScene(), GetNode(), "BladeTrailHalo", "HaloSeg", 9, {1.f, 0.78f, 0.35f, 0.f}, _haloSprite, _haloSegs);
 }
 
 eng::Node* BladeController::MakeGlow(const char* name, int order, glm::vec4 color, float scale) {

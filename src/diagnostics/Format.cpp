@@ -8,10 +8,14 @@ namespace trw::diag {
 
 std::string StateName(GameManager::State s) {
     switch (s) {
-        case GameManager::State::Title: return "Title";
-        case GameManager::State::Playing: return "Playing";
-        case GameManager::State::Paused: return "Paused";
-        case GameManager::State::Over: return "Over";
+        case GameManager::State::Title:
+            return "Title";
+        case GameManager::State::Playing:
+            return "Playing";
+        case GameManager::State::Paused:
+            return "Paused";
+        case GameManager::State::Over:
+            return "Over";
     }
     return std::to_string(static_cast<int>(s));
 }

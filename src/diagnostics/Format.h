@@ -7,11 +7,15 @@
 
 namespace trw::diag {
 
-inline std::string Bool(bool b) { return b ? "True" : "False"; }
+inline std::string Bool(bool b) {
+    return b ? "True" : "False";
+}
 std::string StateName(GameManager::State s);
 // The shortest text that reads back as the same float: 0.9, 0.55, 4.5, 1.95.
 std::string Num(float v);
 std::string Fixed(float v, int decimals);
-inline std::string Int(long long v) { return std::to_string(v); }
+inline std::string Int(long long v) {
+    return std::to_string(v);
+}
 
 }  // namespace trw::diag

@@ -24,14 +24,22 @@ void SelfTest::MaybeStart() {
 }
 
 bool SelfTest::StartByName(const std::string& name) {
-    if (name == "run") StartRoutine(Run(false));
-    else if (name == "run-shotbomb") StartRoutine(Run(true));
-    else if (name == "input") StartRoutine(RunInputCheck());
-    else if (name == "bombflight") StartRoutine(RunBombFlight());
-    else if (name == "bgshot") StartRoutine(RunBgShot());
-    else if (name == "hudcheck") StartRoutine(RunHudCheck());
-    else if (name == "swipehold") StartRoutine(RunSwipeHold());
-    else if (name == "autostart") StartRoutine(RunAutoStartStatus());
+    if (name == "run")
+        StartRoutine(Run(false));
+    else if (name == "run-shotbomb")
+        StartRoutine(Run(true));
+    else if (name == "input")
+        StartRoutine(RunInputCheck());
+    else if (name == "bombflight")
+        StartRoutine(RunBombFlight());
+    else if (name == "bgshot")
+        StartRoutine(RunBgShot());
+    else if (name == "hudcheck")
+        StartRoutine(RunHudCheck());
+    else if (name == "swipehold")
+        StartRoutine(RunSwipeHold());
+    else if (name == "autostart")
+        StartRoutine(RunAutoStartStatus());
     else if (name.rfind("effectshot:", 0) == 0) {
         const std::string rest = name.substr(11);
         const size_t colon = rest.find(':');
@@ -55,7 +63,9 @@ eng::Routine SelfTest::WaitFrames(int n) {
     for (int i = 0; i < n; ++i) co_await eng::WaitFrames(1);
 }
 
-eng::Routine SelfTest::WaitReal(float s) { co_await eng::WaitRealSeconds(s); }
+eng::Routine SelfTest::WaitReal(float s) {
+    co_await eng::WaitRealSeconds(s);
+}
 
 eng::Routine SelfTest::CommonStart() {
     _gm = GameManager::Instance();

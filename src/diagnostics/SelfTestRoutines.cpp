@@ -24,16 +24,17 @@ using namespace diag;
 using State = GameManager::State;
 
 namespace {
-const char* const SloganKeyList[] = {"boom_ruvo",     "boom_demla",      "shout_hobrun",  "shout_corvath",
-                                     "shout_ostravin", "shout_fonwi",    "shout_murto",   "shout_gurno",
-                                     "shout_ufrid",   "shout_kesh",      "shout_fasquel", "shout_abrix",
-                                     "shout_palik",   "shout_jelko",     "shout_wardu",   "shout_tazmerel",
-                                     "shout_bilzo",   "shout_nebrosk"};
+const char* const SloganKeyList[] = {"boom_ruvo",      "boom_demla",  "shout_hobrun", "shout_corvath", "shout_ostravin",
+                                     "shout_fonwi",    "shout_murto", "shout_gurno",  "shout_ufrid",   "shout_kesh",
+                                     "shout_fasquel",  "shout_abrix", "shout_palik",  "shout_jelko",   "shout_wardu",
+                                     "shout_tazmerel", "shout_bilzo", "shout_nebrosk"};
 
 std::string ParticleCount(const GameManager* gm) {
     return gm->Effects ? Int(gm->Effects->ActiveParticleCount()) : "-1";
 }
-std::string RingCount(const GameManager* gm) { return gm->Effects ? Int(gm->Effects->ActiveRingCount()) : "-1"; }
+std::string RingCount(const GameManager* gm) {
+    return gm->Effects ? Int(gm->Effects->ActiveRingCount()) : "-1";
+}
 }  // namespace
 
 eng::Routine SelfTest::Run(bool shotBomb) {
@@ -56,8 +57,8 @@ eng::Routine SelfTest::Run(bool shotBomb) {
     sp->ForceSpawnHead("ruvo", {0.f, 0.f}, {0.f, 2.f});
     co_await Cut();
     Check("slice-ruvo-+50", gm->Score() == 51, "score=" + Int(gm->Score()) + " (expected 51)");
-    WebGLBridge::Log("v2-effect ruvoFx=" + Bool(gm->RuvoEffectShown()) + " ruvoBanner=" +
-                     Bool(gm->UI->RuvoBannerShown()) + " juice=" + gm->LastJuiceHeadId() +
+    WebGLBridge::Log("v2-effect ruvoFx=" + Bool(gm->RuvoEffectShown()) +
+                     " ruvoBanner=" + Bool(gm->UI->RuvoBannerShown()) + " juice=" + gm->LastJuiceHeadId() +
                      " particles=" + ParticleCount(gm));
 
     sp->ClearAll();
@@ -173,8 +174,7 @@ eng::Routine SelfTest::RunInputCheck() {
     const int before = gm->Score();
     if (blade) blade->EnqueueTestStroke({{-2.5f, 0.f}, {0.f, 0.f}, {2.5f, 0.f}});
     co_await WaitFrames(8);
-    Check("update-queue-slices", gm->Score() == before + 1,
-          "score=" + Int(gm->Score()) + " before=" + Int(before));
+    Check("update-queue-slices", gm->Score() == before + 1, "score=" + Int(gm->Score()) + " before=" + Int(before));
     Check("background-rich", gm->RichBackgroundBuilt() && gm->BackgroundTexturePixels() >= 512,
           "built=" + Bool(gm->RichBackgroundBuilt()) + " px=" + Int(gm->BackgroundTexturePixels()) +
               " mist=" + Int(gm->MistLayerCount()));
@@ -196,8 +196,10 @@ eng::Routine SelfTest::RunEffectShot(std::string kind, std::string headId) {
     co_await WaitFrames(2);
     sp->ClearAll();
     const bool bomb = kind == "bomb";
-    if (bomb) sp->SpawnBomb({0.f, 0.f}, {0.f, 1.f});
-    else sp->ForceSpawnHead(headId, {0.f, 0.f}, {0.f, 2.f});
+    if (bomb)
+        sp->SpawnBomb({0.f, 0.f}, {0.f, 1.f});
+    else
+        sp->ForceSpawnHead(headId, {0.f, 0.f}, {0.f, 2.f});
     co_await WaitFrames(2);
     Sliceable* target = nullptr;
     for (const auto& ref : sp->SnapshotActive())
@@ -213,9 +215,9 @@ eng::Routine SelfTest::RunEffectShot(std::string kind, std::string headId) {
     if (bomb) {
         if (eng::Node* panel = gm->UI->GameOverPanel.Get()) panel->SetActive(false);
     }
-    WebGLBridge::Log("effectshot kind=" + kind + " ruvoFx=" + Bool(gm->RuvoEffectShown()) + " bombFx=" +
-                     Bool(gm->BombEffectShown()) + " juice=" + gm->LastJuiceHeadId() + " particles=" +
-                     ParticleCount(gm) + " rings=" + RingCount(gm) + " score=" + Int(gm->Score()) +
+    WebGLBridge::Log("effectshot kind=" + kind + " ruvoFx=" + Bool(gm->RuvoEffectShown()) +
+                     " bombFx=" + Bool(gm->BombEffectShown()) + " juice=" + gm->LastJuiceHeadId() +
+                     " particles=" + ParticleCount(gm) + " rings=" + RingCount(gm) + " score=" + Int(gm->Score()) +
                      " state=" + StateName(gm->CurrentState));
     for (;;) {
         WebGLBridge::WriteMarker("TRWEFFECTSHOT-READY kind=" + kind + " score=" + Int(gm->Score()));
@@ -299,14 +301,14 @@ eng::Routine SelfTest::RunSwipeHold() {
     co_await WaitFrames(2);
     blade->EnqueueTestMove({0.f, 0.2f});
     co_await WaitFrames(3);
-    WebGLBridge::Log("swipehold mid-stroke tipActive=" + Bool(blade->TipActive()) + " trailEmitting=" +
-                     Bool(blade->TrailEmitting()) + " segments=" + Int(blade->TrailSegmentCount()) +
+    WebGLBridge::Log("swipehold mid-stroke tipActive=" + Bool(blade->TipActive()) +
+                     " trailEmitting=" + Bool(blade->TrailEmitting()) + " segments=" + Int(blade->TrailSegmentCount()) +
                      " glowActive=" + Bool(blade->GlowActive()) + " slicing=" + Bool(blade->IsSlicing()) +
                      " score=" + Int(gm->Score()));
     WebGLBridge::WriteMarker("TRWSWIPEHOLD-READY blade-ok=" + Bool(bladeOk) + " score=" + Int(gm->Score()));
 
-    const std::array<glm::vec2, 8> path = {glm::vec2{-2.2f, 0.2f}, {-1.f, 0.6f}, {0.f, 0.2f},  {1.f, -0.3f},
-                                           {2.2f, 0.2f},              {1.f, 0.6f},  {0.f, 0.2f},  {-1.f, -0.3f}};
+    const std::array<glm::vec2, 8> path = {glm::vec2{-2.2f, 0.2f}, {-1.f, 0.6f}, {0.f, 0.2f}, {1.f, -0.3f},
+                                           {2.2f, 0.2f},           {1.f, 0.6f},  {0.f, 0.2f}, {-1.f, -0.3f}};
     long long i = 0, frames = 0;
     for (;;) {
         if (gm->CurrentState == State::Over) {

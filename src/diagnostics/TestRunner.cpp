@@ -51,7 +51,9 @@ std::string TestRunner::ResultsText() const {
     return text;
 }
 
-void TestRunner::WriteResultsFile() { eng::Paths::WriteTextFile(_resultsPath, ResultsText()); }
+void TestRunner::WriteResultsFile() {
+    eng::Paths::WriteTextFile(_resultsPath, ResultsText());
+}
 
 eng::Routine TestRunner::WaitFrames(int n) {
     for (int i = 0; i < n; ++i) co_await eng::WaitFrames(1);
@@ -95,14 +97,15 @@ bool TestRunner::RectOnScreen(const eng::Text* t, std::string& detail) {
 }
 
 void TestRunner::SpawnRow(const std::vector<std::string>& ids, const std::vector<float>& xs) {
-    for (size_t i = 0; i < ids.size() && i < xs.size(); ++i) _gm->Spawner->ForceSpawnHead(ids[i], {xs[i], 0.f}, {0.f, 1.f});
+    for (size_t i = 0; i < ids.size() && i < xs.size(); ++i)
+        _gm->Spawner->ForceSpawnHead(ids[i], {xs[i], 0.f}, {0.f, 1.f});
 }
 
 const std::vector<std::string>& TestRunner::SloganKeys() {
     static const std::vector<std::string> keys = {
-        "boom_ruvo",     "boom_demla",  "shout_hobrun", "shout_corvath", "shout_ostravin", "shout_fonwi",
-        "shout_murto",   "shout_gurno", "shout_ufrid",  "shout_kesh",    "shout_fasquel",  "shout_abrix",
-        "shout_palik",   "shout_jelko", "shout_wardu",  "shout_tazmerel", "shout_bilzo",   "shout_nebrosk"};
+        "boom_ruvo",   "boom_demla",  "shout_hobrun", "shout_corvath",  "shout_ostravin", "shout_fonwi",
+        "shout_murto", "shout_gurno", "shout_ufrid",  "shout_kesh",     "shout_fasquel",  "shout_abrix",
+        "shout_palik", "shout_jelko", "shout_wardu",  "shout_tazmerel", "shout_bilzo",    "shout_nebrosk"};
     return keys;
 }
 
@@ -148,9 +151,10 @@ eng::Routine TestRunner::RunAll() {
         if (!found.empty()) _gm = found.front();
     }
     if (!_gm) {
-        eng::Paths::WriteTextFile(_resultsPath,
-                                  "TARROWICK EDITOR TESTS\nresult: FAILURES PRESENT\npass=0 fail=1\n"
-                                  "FAIL game-manager-missing :: GameManager.Instance null and no GameManager in scene\n");
+        eng::Paths::WriteTextFile(
+            _resultsPath,
+            "TARROWICK EDITOR TESTS\nresult: FAILURES PRESENT\npass=0 fail=1\n"
+            "FAIL game-manager-missing :: GameManager.Instance null and no GameManager in scene\n");
         eng::Log::Error("TRWTEST GameManager missing; aborting");
         _finished = true;
         if (ExitWhenDone) eng::RequestExit(1);

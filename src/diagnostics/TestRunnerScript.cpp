@@ -38,9 +38,12 @@ Hsv ToHsv(glm::vec4 c) {
     const float d = mx - mn;
     float h = 0.f;
     if (d > 0.f) {
-        if (mx == c.r) h = std::fmod((c.g - c.b) / d, 6.f);
-        else if (mx == c.g) h = (c.b - c.r) / d + 2.f;
-        else h = (c.r - c.g) / d + 4.f;
+        if (mx == c.r)
+            h = std::fmod((c.g - c.b) / d, 6.f);
+        else if (mx == c.g)
+            h = (c.b - c.r) / d + 2.f;
+        else
+            h = (c.r - c.g) / d + 4.f;
         h /= 6.f;
         if (h < 0.f) h += 1.f;
     }
@@ -55,7 +58,9 @@ bool NearlyEqual(float a, float b) {
     const float tolerance = std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 8.f * 1.401298e-45f);
     return std::fabs(a - b) <= tolerance;
 }
-std::string TextOf(const eng::Text* t) { return t ? t->GetText() : std::string("null"); }
+std::string TextOf(const eng::Text* t) {
+    return t ? t->GetText() : std::string("null");
+}
 std::string ColorText(glm::vec4 c) {
     return "RGBA(" + Fixed(c.r, 3) + ", " + Fixed(c.g, 3) + ", " + Fixed(c.b, 3) + ", " + Fixed(c.a, 3) + ")";
 }
@@ -76,8 +81,7 @@ eng::Routine TestRunner::PhaseAssets() {
     const eng::Font* font = ui ? ui->LoadedFont().get() : nullptr;
     Check("assets-font", font != nullptr, "font=" + (font ? font->Name() : std::string("null")));
     const float i0 = IntervalAt(0), i100 = IntervalAt(100);
-    Check("spawn-interval-ramp", true,
-          "interval@0=" + Num(i0) + " interval@100=" + Num(i100) + " (expect 0.9 / 0.55)");
+    Check("spawn-interval-ramp", true, "interval@0=" + Num(i0) + " interval@100=" + Num(i100) + " (expect 0.9 / 0.55)");
     Check("spawn-interval-values", std::fabs(i0 - 0.9f) < 0.001f && std::fabs(i100 - 0.55f) < 0.001f,
           "0->" + Num(i0) + " 100->" + Num(i100));
     Check("v2-juice-all-18", gm->JuiceColorCount() == 18, "juiceColors=" + Int(gm->JuiceColorCount()));
@@ -189,8 +193,7 @@ eng::Routine TestRunner::PhaseSlicing() {
 
     co_await ForcedHead("hobrun");
     co_await StandardSwipe();
-    Check("T1-slice-normal-+1", gm->Score() == 1,
-          "score=" + Int(gm->Score()) + " sliced=" + Int(gm->SlicedCount()));
+    Check("T1-slice-normal-+1", gm->Score() == 1, "score=" + Int(gm->Score()) + " sliced=" + Int(gm->SlicedCount()));
     Check("v2-juice-normal-head",
           gm->LastJuiceHeadId() == "hobrun" && SameColor(gm->LastJuiceColor(), gm->JuiceColor("hobrun")),
           "juiceHead=" + gm->LastJuiceHeadId() + " color=" + ColorText(gm->LastJuiceColor()));
@@ -264,8 +267,7 @@ eng::Routine TestRunner::PhaseBlade() {
 
     if (blade) blade->EnqueueTestUp();
     co_await WaitFrames(2);
-    Check("blade-tip-hidden-after-up", blade && !blade->TipActive(),
-          "TipActive=" + Bool(blade && blade->TipActive()));
+    Check("blade-tip-hidden-after-up", blade && !blade->TipActive(), "TipActive=" + Bool(blade && blade->TipActive()));
     const float life = blade ? blade->TrailLifeSeconds() : 0.f;
     const int pool = blade ? blade->TrailPoolSize() : 0;
     Check("trail-life-pool-values", life >= 0.9f && pool > 59, "life=" + Num(life) + " pool=" + Int(pool));
@@ -369,8 +371,7 @@ eng::Routine TestRunner::PhaseLives() {
     co_await ForcedHead("jelko");
     co_await StandardSwipe();
     Check("T6b-cross100-2to3", gm->Score() == 100 && gm->Lives() == 3,
-          "score=" + Int(gm->Score()) + " lives=" + Int(gm->Lives()) +
-              " restoreShown=" + Bool(gm->LifeRestoreShown()));
+          "score=" + Int(gm->Score()) + " lives=" + Int(gm->Lives()) + " restoreShown=" + Bool(gm->LifeRestoreShown()));
 }
 
 eng::Routine TestRunner::PhasePauseAudio() {

@@ -82,7 +82,9 @@ Sliceable* Spawner::SpawnHeadDef(const HeadDefs::Def& def, glm::vec2 pos, glm::v
     return s;
 }
 
-Sliceable* Spawner::SpawnHead(glm::vec2 pos, glm::vec2 vel) { return SpawnHeadDef(PickHeadDef(), pos, vel); }
+Sliceable* Spawner::SpawnHead(glm::vec2 pos, glm::vec2 vel) {
+    return SpawnHeadDef(PickHeadDef(), pos, vel);
+}
 
 Sliceable* Spawner::SpawnBomb(glm::vec2 pos, glm::vec2 vel) {
     eng::Node* node = GetScene()->CreateNode("Bomb");

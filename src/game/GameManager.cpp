@@ -43,7 +43,9 @@ void GameManager::Awake() {
     _lastScreenH = eng::Screen::Height();
 }
 
-void GameManager::OnEnable() { _instance = this; }
+void GameManager::OnEnable() {
+    _instance = this;
+}
 
 void GameManager::Start() {
     _instance = this;

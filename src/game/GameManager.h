@@ -23,7 +23,7 @@ class Texture;
 class Canvas;
 class Font;
 class Text;
-}
+}  // namespace eng
 
 namespace trw {
 
@@ -231,8 +231,8 @@ private:
     // The dominant saturated hue of a picture, made vivid; a colour hashed from the id when none qualifies.
     static glm::vec4 SampleJuiceColor(const eng::Texture& tex, const std::string& id);
     static glm::vec4 FallbackJuiceColor(const std::string& id);
-    eng::ParticleSystem* MakeParticles(const char* name, int max, float life, float speed, float size,
-                                       glm::vec4 color, int order);
+    eng::ParticleSystem* MakeParticles(const char* name, int max, float life, float speed, float size, glm::vec4 color,
+                                       int order);
 
     std::unordered_map<std::string, std::shared_ptr<eng::Sprite>> _headSprites;
     std::unordered_map<std::string, std::shared_ptr<eng::Material>> _headMaterials;

@@ -63,9 +63,9 @@ const std::filesystem::path AssetDir = std::filesystem::path(TRW_SOURCE_DIR) / "
 
 // The hue every portrait's generator gives it (tools/pictures/heads.py), in degrees.
 const std::map<std::string, double> MeantHue = {
-    {"ruvo", 280},   {"demla", 20},  {"hobrun", 60},  {"corvath", 0},   {"ostravin", 200}, {"fonwi", 320},
-    {"murto", 80},   {"gurno", 160}, {"ufrid", 240},  {"kesh", 120},    {"fasquel", 300},  {"abrix", 180},
-    {"palik", 340},  {"jelko", 260}, {"wardu", 220},  {"tazmerel", 140}, {"bilzo", 40},    {"nebrosk", 100},
+    {"ruvo", 280},  {"demla", 20},  {"hobrun", 60}, {"corvath", 0},    {"ostravin", 200}, {"fonwi", 320},
+    {"murto", 80},  {"gurno", 160}, {"ufrid", 240}, {"kesh", 120},     {"fasquel", 300},  {"abrix", 180},
+    {"palik", 340}, {"jelko", 260}, {"wardu", 220}, {"tazmerel", 140}, {"bilzo", 40},     {"nebrosk", 100},
 };
 constexpr double HueTolerance = 8.0;
 
@@ -102,7 +102,9 @@ Clip LoadOgg(const std::filesystem::path& file) {
     return c;
 }
 
-double Db(double amplitude) { return 20.0 * std::log10(std::max(amplitude, 1e-9)); }
+double Db(double amplitude) {
+    return 20.0 * std::log10(std::max(amplitude, 1e-9));
+}
 
 double Rms(const std::vector<float>& s, float floor = 0) {
     double sum = 0;
@@ -126,9 +128,12 @@ Hsv ToHsv(double r, double g, double b) {
     double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
     double h = 0;
     if (d > 0) {
-        if (mx == r) h = std::fmod((g - b) / d + 6.0, 6.0);
-        else if (mx == g) h = (b - r) / d + 2;
-        else h = (r - g) / d + 4;
+        if (mx == r)
+            h = std::fmod((g - b) / d + 6.0, 6.0);
+        else if (mx == g)
+            h = (b - r) / d + 2;
+        else
+            h = (r - g) / d + 4;
         h /= 6;
     }
     return {h, mx > 0 ? d / mx : 0, mx};
@@ -212,8 +217,10 @@ TEST(ContentAssets, BombPictureHoldsItsEmblemInsideTheMedallion) {
             double d = std::hypot(x + 0.5 - Cx, y + 0.5 - Cy);
             const unsigned char* px = &p.Rgba[(static_cast<size_t>(y) * p.W + x) * 4];
             Hsv hsv = ToHsv(px[0] / 255.0, px[1] / 255.0, px[2] / 255.0);
-            if (d < R - 12) insideSat += hsv.S * hsv.V, ++inside;
-            else if (d > R + 10 && d < R + 60) outsideV += hsv.V, ++outside;
+            if (d < R - 12)
+                insideSat += hsv.S * hsv.V, ++inside;
+            else if (d > R + 10 && d < R + 60)
+                outsideV += hsv.V, ++outside;
         }
     EXPECT_GT(insideSat / inside, 0.3);
     EXPECT_LT(outsideV / outside, 0.25);

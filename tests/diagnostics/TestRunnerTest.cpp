@@ -20,8 +20,9 @@ TEST(TestRunnerTest, OnlyTheExactSwitchStartsIt) {
         std::vector<std::string> args;
         bool starts;
     } cases[] = {
-        {{"-trwtest"}, true},          {{"--headless", "-trwtest"}, true}, {{"--trwtest"}, false},
-        {{"-trwtestx"}, false},        {{"x-trwtest"}, false},             {{}, false},
+        {{"-trwtest"}, true},   {{"--headless", "-trwtest"}, true},
+        {{"--trwtest"}, false}, {{"-trwtestx"}, false},
+        {{"x-trwtest"}, false}, {{}, false},
         {{"-TRWTEST"}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(TestRunner::Requested(c.args), c.starts) << ::testing::PrintToString(c.args);

@@ -12,7 +12,9 @@ using trw::BladeController;
 namespace {
 class BladeTrailTest : public GameFixture {};
 
-float Alpha(const eng::Texture& t, int x, int y) { return t.GetPixel32(x, y).a / 255.f; }
+float Alpha(const eng::Texture& t, int x, int y) {
+    return t.GetPixel32(x, y).a / 255.f;
+}
 }  // namespace
 
 TEST(BladeTrailTextureTest, StripsAndDiscFollowTheirFormulas) {

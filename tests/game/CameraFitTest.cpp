@@ -13,9 +13,9 @@ TEST_F(CameraFitTest, FitsEveryAspect) {
     const struct {
         float aspect, half, halfWidth, spawn, despawn;
     } cases[] = {
-        {0.3f, 12.f, 3.6f, -13.2f, -16.f},   {0.375f, 12.f, 4.5f, -13.2f, -16.f}, {0.45f, 10.f, 4.5f, -11.2f, -14.f},
-        {0.5625f, 8.f, 4.5f, -9.2f, -12.f},  {0.75f, 6.f, 4.5f, -7.2f, -10.f},    {0.9f, 5.f, 4.5f, -6.2f, -9.f},
-        {1.0f, 5.f, 5.f, -6.2f, -9.f},       {1.7778f, 5.f, 8.889f, -6.2f, -9.f},
+        {0.3f, 12.f, 3.6f, -13.2f, -16.f},  {0.375f, 12.f, 4.5f, -13.2f, -16.f}, {0.45f, 10.f, 4.5f, -11.2f, -14.f},
+        {0.5625f, 8.f, 4.5f, -9.2f, -12.f}, {0.75f, 6.f, 4.5f, -7.2f, -10.f},    {0.9f, 5.f, 4.5f, -6.2f, -9.f},
+        {1.0f, 5.f, 5.f, -6.2f, -9.f},      {1.7778f, 5.f, 8.889f, -6.2f, -9.f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.aspect);

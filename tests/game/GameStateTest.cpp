@@ -115,9 +115,7 @@ TEST_F(GameStateTest, BestScoreIsWrittenOnlyWhenBeaten) {
 }
 
 TEST_F(GameStateTest, SetLanguageClampsAndStores) {
-    const struct {
-        int given, expected;
-    } cases[] = {{5, 2}, {-1, 0}, {1, 1}, {2, 2}, {0, 0}};
+    const struct { int given, expected; } cases[] = {{5, 2}, {-1, 0}, {1, 1}, {2, 2}, {0, 0}};
     for (const auto& c : cases) {
         gm->SetLanguage(c.given);
         EXPECT_EQ(gm->Language, c.expected) << c.given;

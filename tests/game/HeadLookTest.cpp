@@ -1,6 +1,7 @@
 // Renders heads, halves and a bomb headless with their real pictures and checks what a player would see: the
 // portrait the right way round on a lit ball, halves showing their cut faces, the bomb's medallion, fuse and
-// spark. Each test also writes its picture ("look-assets-*.png" in the build's tests/shots folder) for a person to look at.
+// spark. Each test also writes its picture ("look-assets-*.png" in the build's tests/shots folder) for a person to look
+// at.
 #include <gtest/gtest.h>
 
 #include <algorithm>

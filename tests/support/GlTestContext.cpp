@@ -5,7 +5,7 @@
 namespace testsupport {
 
 GlTestContext* GlTestContext::Get(int width, int height) {
-    static GlTestContext* instance = [] () -> GlTestContext* {
+    static GlTestContext* instance = []() -> GlTestContext* {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

@@ -33,7 +33,9 @@ std::string Assets::Resolve(std::string_view path, std::initializer_list<std::st
     return {};
 }
 
-void Assets::SetDeferred(std::vector<std::string> files) { DeferredFiles() = std::move(files); }
+void Assets::SetDeferred(std::vector<std::string> files) {
+    DeferredFiles() = std::move(files);
+}
 
 bool Assets::IsDeferred(const std::string& file) {
     for (const std::string& f : DeferredFiles())
@@ -41,7 +43,9 @@ bool Assets::IsDeferred(const std::string& file) {
     return false;
 }
 
-void Assets::SetFetcher(Fetcher fetcher) { CurrentFetcher() = std::move(fetcher); }
+void Assets::SetFetcher(Fetcher fetcher) {
+    CurrentFetcher() = std::move(fetcher);
+}
 
 void Assets::Fetch(const std::string& file, FetchDone done) {
     if (IsDeferred(file) && CurrentFetcher()) {

@@ -115,14 +115,20 @@ std::string Args::Usage(const std::string& program) const {
     std::string text = "usage: " + program + " [options]\n\noptions:\n";
     for (const auto& o : _options) {
         std::string left = "  " + o.name + (o.valueName.empty() ? "" : " " + o.valueName);
-        if (left.size() < 26) left.resize(26, ' ');
-        else left += "  ";
+        if (left.size() < 26)
+            left.resize(26, ' ');
+        else
+            left += "  ";
         text += left + o.help + "\n";
     }
     return text;
 }
 
-const Args& Args::Current() { return CurrentArgs(); }
-void Args::SetCurrent(const Args& args) { CurrentArgs() = args; }
+const Args& Args::Current() {
+    return CurrentArgs();
+}
+void Args::SetCurrent(const Args& args) {
+    CurrentArgs() = args;
+}
 
 }  // namespace eng

@@ -11,8 +11,8 @@ namespace eng {
 class Args {
 public:
     struct Option {
-        std::string name;      // as typed: "--frames", "-trwtest"
-        std::string valueName; // empty for a flag
+        std::string name;       // as typed: "--frames", "-trwtest"
+        std::string valueName;  // empty for a flag
         std::string help;
     };
     enum class Result { Ok, Help, Error };
@@ -31,7 +31,7 @@ public:
 
     // The engine's own options, read after a successful parse.
     bool Headless() const { return Has("--headless"); }
-    int Frames() const { return _frames; }      // 0: run until the window closes
+    int Frames() const { return _frames; }  // 0: run until the window closes
     int WindowWidth() const { return _width; }
     int WindowHeight() const { return _height; }
 

@@ -7,7 +7,9 @@ namespace eng {
 
 Component::~Component() = default;
 
-Scene* Component::GetScene() const { return _node ? _node->GetScene() : nullptr; }
+Scene* Component::GetScene() const {
+    return _node ? _node->GetScene() : nullptr;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
@@ -21,7 +23,9 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const { return _enabled && _node && _node->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && _node && _node->ActiveInHierarchy();
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     Scene* scene = GetScene();

@@ -18,17 +18,26 @@ LogLevel& MinimumLevel() {
 #ifndef __EMSCRIPTEN__
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Warning: return "[warning] ";
-        case LogLevel::Error: return "[error] ";
-        default: return "[info] ";
+        case LogLevel::Warning:
+            return "[warning] ";
+        case LogLevel::Error:
+            return "[error] ";
+        default:
+            return "[info] ";
     }
 }
 #endif
 }  // namespace
 
-void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
 
 void Log::Write(LogLevel level, std::string_view message) {
     if (static_cast<int>(level) < static_cast<int>(MinimumLevel())) return;
@@ -38,9 +47,12 @@ void Log::Write(LogLevel level, std::string_view message) {
     }
 #ifdef __EMSCRIPTEN__
     std::string line(message);
-    if (level == LogLevel::Error) emscripten_console_error(line.c_str());
-    else if (level == LogLevel::Warning) emscripten_console_warn(line.c_str());
-    else emscripten_console_log(line.c_str());
+    if (level == LogLevel::Error)
+        emscripten_console_error(line.c_str());
+    else if (level == LogLevel::Warning)
+        emscripten_console_warn(line.c_str());
+    else
+        emscripten_console_log(line.c_str());
 #else
     std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(message.size()), message.data());
     std::fflush(stderr);
@@ -53,7 +65,9 @@ Log::Sink Log::SetSink(Sink sink) {
     return previous;
 }
 
-void Log::SetMinimumLevel(LogLevel level) { MinimumLevel() = level; }
+void Log::SetMinimumLevel(LogLevel level) {
+    MinimumLevel() = level;
+}
 
 LogCapture::LogCapture() {
     _previous = Log::SetSink([this](LogLevel level, std::string_view text) {
@@ -61,7 +75,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::SetSink(std::move(_previous)); }
+LogCapture::~LogCapture() {
+    Log::SetSink(std::move(_previous));
+}
 
 int LogCapture::Count(std::string_view fragment) const {
     int n = 0;

@@ -140,20 +140,34 @@ void Node::SetPosition(const glm::vec3& world) {
     LocalPosition = _parent ? glm::vec3(glm::inverse(_parent->WorldMatrix()) * glm::vec4(world, 1.f)) : world;
 }
 
-glm::quat Node::Rotation() const { return _parent ? _parent->Rotation() * LocalRotation : LocalRotation; }
+glm::quat Node::Rotation() const {
+    return _parent ? _parent->Rotation() * LocalRotation : LocalRotation;
+}
 
 void Node::SetRotation(const glm::quat& world) {
     LocalRotation = _parent ? glm::inverse(_parent->Rotation()) * world : world;
 }
 
-glm::vec3 Node::LossyScale() const { return _parent ? _parent->LossyScale() * LocalScale : LocalScale; }
+glm::vec3 Node::LossyScale() const {
+    return _parent ? _parent->LossyScale() * LocalScale : LocalScale;
+}
 
-glm::vec3 Node::LocalEulerAngles() const { return QuatToEuler(LocalRotation); }
+glm::vec3 Node::LocalEulerAngles() const {
+    return QuatToEuler(LocalRotation);
+}
 
-void Node::SetLocalEulerAngles(const glm::vec3& degrees) { LocalRotation = EulerToQuat(degrees); }
+void Node::SetLocalEulerAngles(const glm::vec3& degrees) {
+    LocalRotation = EulerToQuat(degrees);
+}
 
-glm::vec3 Node::Right() const { return Rotation() * glm::vec3(1.f, 0.f, 0.f); }
-glm::vec3 Node::Up() const { return Rotation() * glm::vec3(0.f, 1.f, 0.f); }
-glm::vec3 Node::Forward() const { return Rotation() * glm::vec3(0.f, 0.f, 1.f); }
+glm::vec3 Node::Right() const {
+    return Rotation() * glm::vec3(1.f, 0.f, 0.f);
+}
+glm::vec3 Node::Up() const {
+    return Rotation() * glm::vec3(0.f, 1.f, 0.f);
+}
+glm::vec3 Node::Forward() const {
+    return Rotation() * glm::vec3(0.f, 0.f, 1.f);
+}
 
 }  // namespace eng

@@ -51,6 +51,8 @@ Object* Object::Lookup(ObjectId id) {
     return slot.generation == id.generation ? slot.object : nullptr;
 }
 
-int Object::LiveCount() { return Objects().live; }
+int Object::LiveCount() {
+    return Objects().live;
+}
 
 }  // namespace eng

@@ -35,7 +35,9 @@ std::string Paths::DataFolder() {
 #endif
 }
 
-void Paths::SetDataFolder(const std::string& folder) { DataOverride() = folder; }
+void Paths::SetDataFolder(const std::string& folder) {
+    DataOverride() = folder;
+}
 
 std::string Paths::OutputFolder() {
     fs::path data(DataFolder());

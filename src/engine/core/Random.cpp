@@ -10,7 +10,9 @@ uint32_t SplitMix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return static_cast<uint32_t>((z ^ (z >> 31)) >> 16);
 }
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 }  // namespace
 
 void Rng::Seed(uint32_t seed) {
@@ -43,7 +45,9 @@ int Rng::RangeInt(int a, int b) {
     return static_cast<int>(a + static_cast<int64_t>((static_cast<uint64_t>(NextU32()) * span) >> 32));
 }
 
-double Rng::NextDouble() { return static_cast<double>(NextU32()) / 4294967296.0; }
+double Rng::NextDouble() {
+    return static_cast<double>(NextU32()) / 4294967296.0;
+}
 
 Rng& Random::Shared() {
     static Rng rng(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));

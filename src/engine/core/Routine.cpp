@@ -20,9 +20,13 @@ FreeBlock** Buckets() {
     static FreeBlock* buckets[PooledLimit / Granule + 1] = {};
     return buckets;
 }
-std::size_t BucketOf(std::size_t size) { return (size + Granule - 1) / Granule; }
+std::size_t BucketOf(std::size_t size) {
+    return (size + Granule - 1) / Granule;
+}
 
-void MarkSuspended(Routine::Handle h) { h.promise().suspendedFrame = Time::FrameCount(); }
+void MarkSuspended(Routine::Handle h) {
+    h.promise().suspendedFrame = Time::FrameCount();
+}
 }  // namespace
 
 void* RoutineFramePool::Allocate(std::size_t size) {

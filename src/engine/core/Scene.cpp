@@ -6,7 +6,9 @@
 
 namespace eng {
 
-Scene::Scene() { _current = this; }
+Scene::Scene() {
+    _current = this;
+}
 
 Scene::~Scene() {
     _tearingDown = true;

@@ -27,8 +27,10 @@ namespace {
 json ToJson(const std::map<std::string, std::variant<int, float>>& values) {
     json j = json::object();
     for (const auto& [key, value] : values) {
-        if (std::holds_alternative<int>(value)) j[key] = std::get<int>(value);
-        else j[key] = static_cast<double>(std::get<float>(value));
+        if (std::holds_alternative<int>(value))
+            j[key] = std::get<int>(value);
+        else
+            j[key] = static_cast<double>(std::get<float>(value));
     }
     return j;
 }
@@ -36,9 +38,12 @@ json ToJson(const std::map<std::string, std::variant<int, float>>& values) {
 bool FromJson(const json& j, std::map<std::string, std::variant<int, float>>& out) {
     if (!j.is_object()) return false;
     for (const auto& [key, entry] : j.items()) {
-        if (entry.is_number_integer()) out[key] = entry.get<int>();
-        else if (entry.is_number_float()) out[key] = entry.get<float>();
-        else return false;
+        if (entry.is_number_integer())
+            out[key] = entry.get<int>();
+        else if (entry.is_number_float())
+            out[key] = entry.get<float>();
+        else
+            return false;
     }
     return true;
 }
@@ -51,9 +56,11 @@ EM_JS(char*, trw_storage_dump, (), {
     try {
         for (var i = 0; i < localStorage.length; i++) {
             var k = localStorage.key(i);
-            if (k.indexOf("TRW_") === 0) out[k] = localStorage.getItem(k);
+            if (k.indexOf("TRW_") == = 0) out[k] = localStorage.getItem(k);
         }
-    } catch (e) { return 0; }
+    } catch (e) {
+        return 0;
+    }
     var s = JSON.stringify(out);
     var n = lengthBytesUTF8(s) + 1;
     var p = _malloc(n);
@@ -61,10 +68,18 @@ EM_JS(char*, trw_storage_dump, (), {
     return p;
 });
 EM_JS(int, trw_storage_set, (const char* key, const char* value), {
-    try { localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
+    try {
+        localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
 });
 EM_JS(void, trw_storage_remove, (const char* key), {
-    try { localStorage.removeItem(UTF8ToString(key)); } catch (e) {}
+    try {
+        localStorage.removeItem(UTF8ToString(key));
+    } catch (e) {
+    }
 });
 #endif
 }  // namespace
@@ -72,9 +87,12 @@ EM_JS(void, trw_storage_remove, (const char* key), {
 std::string Settings::DefaultPath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     fs::path base;
-    if (xdg && *xdg) base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local" / "share";
-    else base = ".";
+    if (xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        base = ".";
     return (base / "tarrowick" / "settings.json").string();
 }
 
@@ -143,9 +161,15 @@ float Settings::GetFloat(const std::string& key, float defaultValue) {
     return defaultValue;
 }
 
-void Settings::SetInt(const std::string& key, int value) { _values[key] = value; }
-void Settings::SetFloat(const std::string& key, float value) { _values[key] = value; }
-bool Settings::HasKey(const std::string& key) { return _values.count(key) != 0; }
+void Settings::SetInt(const std::string& key, int value) {
+    _values[key] = value;
+}
+void Settings::SetFloat(const std::string& key, float value) {
+    _values[key] = value;
+}
+bool Settings::HasKey(const std::string& key) {
+    return _values.count(key) != 0;
+}
 void Settings::DeleteKey(const std::string& key) {
     _values.erase(key);
 #ifdef __EMSCRIPTEN__
@@ -164,8 +188,10 @@ bool Settings::Save() {
     bool ok = true;
     for (const auto& [key, value] : _values) {
         char text[64];
-        if (std::holds_alternative<int>(value)) std::snprintf(text, sizeof text, "i:%d", std::get<int>(value));
-        else std::snprintf(text, sizeof text, "f:%.9g", static_cast<double>(std::get<float>(value)));
+        if (std::holds_alternative<int>(value))
+            std::snprintf(text, sizeof text, "i:%d", std::get<int>(value));
+        else
+            std::snprintf(text, sizeof text, "f:%.9g", static_cast<double>(std::get<float>(value)));
         ok = trw_storage_set(key.c_str(), text) && ok;
     }
     if (!ok) Log::Warning("TRW settings: browser storage refused the save");

@@ -7,11 +7,10 @@ namespace eng {
 void Input::BeginFrame() {
     for (auto& b : _mouse) b.down = b.up = false;
     for (auto& k : _keys) k.down = k.up = false;
-    _touches.erase(std::remove_if(_touches.begin(), _touches.end(),
-                                  [](const Touch& t) {
-                                      return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-                                  }),
-                   _touches.end());
+    _touches.erase(
+        std::remove_if(_touches.begin(), _touches.end(),
+                       [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+        _touches.end());
     for (auto& t : _touches) t.phase = TouchPhase::Stationary;
 }
 

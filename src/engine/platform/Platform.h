@@ -9,7 +9,7 @@ namespace eng {
 
 struct PlatformConfig {
     std::string title = "Tarrowick";
-    int width = 540;   // window size in screen units
+    int width = 540;  // window size in screen units
     int height = 960;
     bool headless = false;   // offscreen video driver and OpenAL's null device
     bool fixedStep = false;  // every frame advances exactly 1/60 s, frames back to back

@@ -20,9 +20,15 @@ ComponentRegistry<Camera>& Registry() {
 }
 }  // namespace
 
-Camera::Camera() { Registry().Add(this, _registrySlot); }
-Camera::~Camera() { Registry().Remove(this, _registrySlot, true); }
-const std::vector<Camera*>& Camera::All() { return Registry().Items(); }
+Camera::Camera() {
+    Registry().Add(this, _registrySlot);
+}
+Camera::~Camera() {
+    Registry().Remove(this, _registrySlot, true);
+}
+const std::vector<Camera*>& Camera::All() {
+    return Registry().Items();
+}
 
 Camera* Camera::Main() {
     Scene* scene = Scene::Current();
@@ -44,8 +50,12 @@ float Camera::Aspect() const {
     return static_cast<float>(size.x) / static_cast<float>(size.y);
 }
 
-glm::vec3 Camera::Position() const { return GetNode() ? GetNode()->Position() : glm::vec3(0.f); }
-glm::vec3 Camera::Forward() const { return GetNode() ? GetNode()->Forward() : glm::vec3(0.f, 0.f, 1.f); }
+glm::vec3 Camera::Position() const {
+    return GetNode() ? GetNode()->Position() : glm::vec3(0.f);
+}
+glm::vec3 Camera::Forward() const {
+    return GetNode() ? GetNode()->Forward() : glm::vec3(0.f, 0.f, 1.f);
+}
 
 glm::mat4 Camera::ViewMatrix() const {
     const glm::quat rot = GetNode() ? GetNode()->Rotation() : glm::quat(1.f, 0.f, 0.f, 0.f);

@@ -14,9 +14,15 @@ ComponentRegistry<Light>& Registry() {
 }
 }  // namespace
 
-Light::Light() { Registry().Add(this, _registrySlot); }
-Light::~Light() { Registry().Remove(this, _registrySlot, true); }
-const std::vector<Light*>& Light::All() { return Registry().Items(); }
+Light::Light() {
+    Registry().Add(this, _registrySlot);
+}
+Light::~Light() {
+    Registry().Remove(this, _registrySlot, true);
+}
+const std::vector<Light*>& Light::All() {
+    return Registry().Items();
+}
 
 glm::vec3 Light::Direction() const {
     return GetNode() ? glm::normalize(GetNode()->Forward()) : glm::vec3(0.f, 0.f, 1.f);

@@ -24,8 +24,8 @@ constexpr std::array<std::pair<std::string_view, BlendFactor>, 10> BlendNames{{
     {"DstAlpha", BlendFactor::DstAlpha},
     {"OneMinusDstAlpha", BlendFactor::OneMinusDstAlpha},
 }};
-constexpr std::array<std::pair<std::string_view, CullMode>, 3> CullNames{{
-    {"Off", CullMode::Off}, {"Front", CullMode::Front}, {"Back", CullMode::Back}}};
+constexpr std::array<std::pair<std::string_view, CullMode>, 3> CullNames{
+    {{"Off", CullMode::Off}, {"Front", CullMode::Front}, {"Back", CullMode::Back}}};
 
 // Reads the template's fields one by one; the first bad one is reported by name.
 class Reader {
@@ -113,8 +113,10 @@ std::shared_ptr<Material> Material::Load(std::string_view path) {
     m->Name = Assets::NameOf(path);
     Reader r(j);
     if (r.Has("name")) {
-        if (j["name"].is_string()) m->Name = j["name"].get<std::string>();
-        else r.error = "\"name\" must be a string";
+        if (j["name"].is_string())
+            m->Name = j["name"].get<std::string>();
+        else
+            r.error = "\"name\" must be a string";
     }
     r.Colour("color", m->Color);
     r.Number("smoothness", m->Smoothness);
@@ -131,7 +133,8 @@ std::shared_ptr<Material> Material::Load(std::string_view path) {
     r.Integer("renderQueue", m->RenderQueue);
     r.Enum("cull", CullNames, m->Cull);
     if (r.error.empty() && r.Has("mainTexture")) {
-        if (!j["mainTexture"].is_string()) r.error = "\"mainTexture\" must be a picture path";
+        if (!j["mainTexture"].is_string())
+            r.error = "\"mainTexture\" must be a picture path";
         else if (!(m->MainTexture = Texture::Load(j["mainTexture"].get<std::string>())))
             r.error = "its main texture " + j["mainTexture"].get<std::string>() + " does not load";
     }
@@ -177,8 +180,12 @@ Material::Property& Material::PropertyNamed(std::string_view name, int kind) {
     return _properties.back();
 }
 
-void Material::SetFloat(std::string_view name, float value) { PropertyNamed(name, 0).value = glm::vec4(value, 0, 0, 0); }
-void Material::SetVector(std::string_view name, const glm::vec4& value) { PropertyNamed(name, 1).value = value; }
+void Material::SetFloat(std::string_view name, float value) {
+    PropertyNamed(name, 0).value = glm::vec4(value, 0, 0, 0);
+}
+void Material::SetVector(std::string_view name, const glm::vec4& value) {
+    PropertyNamed(name, 1).value = value;
+}
 void Material::SetTexture(std::string_view name, std::shared_ptr<eng::Texture> texture) {
     PropertyNamed(name, 2).texture = std::move(texture);
 }

@@ -27,7 +27,15 @@
 namespace eng {
 
 enum class BlendFactor {
-    Zero, One, SrcColor, OneMinusSrcColor, SrcAlpha, OneMinusSrcAlpha, DstColor, OneMinusDstColor, DstAlpha,
+    Zero,
+    One,
+    SrcColor,
+    OneMinusSrcColor,
+    SrcAlpha,
+    OneMinusSrcAlpha,
+    DstColor,
+    OneMinusDstColor,
+    DstAlpha,
     OneMinusDstAlpha
 };
 enum class CullMode { Off, Front, Back };

@@ -10,7 +10,9 @@
 
 namespace eng {
 
-Mesh::~Mesh() { ReleaseGl(); }
+Mesh::~Mesh() {
+    ReleaseGl();
+}
 
 void Mesh::ReleaseGl() {
     if (_vao) glDeleteVertexArrays(1, &_vao);
@@ -67,8 +69,8 @@ bool Mesh::Bind() {
         _dirty = false;
         const size_t n = _positions.size();
         const bool countOk = !_indices.empty() && _indices.size() % 3 == 0;
-        const bool rangeOk =
-            countOk && std::all_of(_indices.begin(), _indices.end(), [n](int i) { return i >= 0 && static_cast<size_t>(i) < n; });
+        const bool rangeOk = countOk && std::all_of(_indices.begin(), _indices.end(),
+                                                    [n](int i) { return i >= 0 && static_cast<size_t>(i) < n; });
         _valid = n > 0 && rangeOk;
         if (!_valid) {
             if (!_reportedBad && !_indices.empty())
@@ -93,7 +95,8 @@ bool Mesh::Bind() {
         }
         glBindVertexArray(_vao);
         glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     GL_STATIC_DRAW);
         const GLsizei stride = 8 * sizeof(float);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));

@@ -45,7 +45,9 @@ void ParticleSystem::Start() {
     if (PlayOnAwake) Play();
 }
 
-void ParticleSystem::Update() { Simulate(Time::DeltaTime()); }
+void ParticleSystem::Update() {
+    Simulate(Time::DeltaTime());
+}
 
 void ParticleSystem::Play() {
     if (!_playing) {
@@ -60,9 +62,13 @@ void ParticleSystem::Stop(bool clear) {
     if (clear) Clear();
 }
 
-void ParticleSystem::Clear() { _particles.clear(); }
+void ParticleSystem::Clear() {
+    _particles.clear();
+}
 
-void ParticleSystem::Emit(int count) { Emit(EmitParams{}, count); }
+void ParticleSystem::Emit(int count) {
+    Emit(EmitParams{}, count);
+}
 
 void ParticleSystem::Emit(const EmitParams& params, int count) {
     if (MaxParticles < 0) return;
@@ -107,8 +113,10 @@ void ParticleSystem::Simulate(float dt) {
     if (_playing) {
         _time += dt;
         if (_time >= Duration) {
-            if (Loop) _time = std::fmod(_time, std::max(Duration, 1e-3f));
-            else _playing = false;
+            if (Loop)
+                _time = std::fmod(_time, std::max(Duration, 1e-3f));
+            else
+                _playing = false;
         }
     }
     glm::vec3 g(0.f, -Gravity * GravityModifier, 0.f);

@@ -15,8 +15,10 @@ RenderTarget::~RenderTarget() {
     if (_fbo) glDeleteFramebuffers(1, &_fbo);
     if (_resolveFbo) glDeleteFramebuffers(1, &_resolveFbo);
     if (_color) {
-        if (_samples > 0) glDeleteRenderbuffers(1, &_color);
-        else glDeleteTextures(1, &_color);
+        if (_samples > 0)
+            glDeleteRenderbuffers(1, &_color);
+        else
+            glDeleteTextures(1, &_color);
     }
     if (_resolveColor) glDeleteTextures(1, &_resolveColor);
     if (_depth) glDeleteRenderbuffers(1, &_depth);

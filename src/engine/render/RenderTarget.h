@@ -33,8 +33,8 @@ private:
 
     int _width, _height, _samples;
     bool _created = false, _failed = false;
-    unsigned _fbo = 0, _color = 0, _depth = 0;        // drawing framebuffer (renderbuffers when multisampled)
-    unsigned _resolveFbo = 0, _resolveColor = 0;      // single-sample copy of a multisampled target
+    unsigned _fbo = 0, _color = 0, _depth = 0;    // drawing framebuffer (renderbuffers when multisampled)
+    unsigned _resolveFbo = 0, _resolveColor = 0;  // single-sample copy of a multisampled target
 };
 
 }  // namespace eng

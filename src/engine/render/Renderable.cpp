@@ -11,8 +11,14 @@ ComponentRegistry<Renderable>& Registry() {
 }
 }  // namespace
 
-Renderable::Renderable() { Registry().Add(this, _registrySlot); }
-Renderable::~Renderable() { Registry().Remove(this, _registrySlot, false); }
-const std::vector<Renderable*>& Renderable::All() { return Registry().Items(); }
+Renderable::Renderable() {
+    Registry().Add(this, _registrySlot);
+}
+Renderable::~Renderable() {
+    Registry().Remove(this, _registrySlot, false);
+}
+const std::vector<Renderable*>& Renderable::All() {
+    return Registry().Items();
+}
 
 }  // namespace eng

@@ -5,7 +5,8 @@
 //
 // A module of its own derives from it and overrides Submit, for example:
 //     void Submit(DrawList& list) override {
-//         QuadVertex* v = list.AddQuads(_material.get(), _atlas.get(), glyphCount, SortingOrder, GetNode()->Position());
+//         QuadVertex* v = list.AddQuads(_material.get(), _atlas.get(), glyphCount, SortingOrder,
+//         GetNode()->Position());
 //         ... fill 4 corners per glyph in world space ...
 //     }
 // Registration is done by the constructor and destructor, so overriding the lifecycle callbacks is free.

@@ -33,16 +33,26 @@ uint64_t g_frameClock = 0;
 
 GLenum ToGl(BlendFactor f) {
     switch (f) {
-        case BlendFactor::Zero: return GL_ZERO;
-        case BlendFactor::One: return GL_ONE;
-        case BlendFactor::SrcColor: return GL_SRC_COLOR;
-        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case BlendFactor::DstColor: return GL_DST_COLOR;
-        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstColor:
+            return GL_DST_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::DstAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
     }
     return GL_ONE;
 }
@@ -132,9 +142,11 @@ void Renderer::Gpu::Init() {
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         const GLsizei stride = sizeof(QuadVertex);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, Position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, Position)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, UV)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, UV)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               reinterpret_cast<const void*>(offsetof(QuadVertex, Color)));
@@ -291,7 +303,9 @@ void Renderer::Gpu::Execute(const Command& c, RenderStats& stats) {
     ++stats.DrawCalls;
 }
 
-Renderer::Renderer() : _gpu(std::make_unique<Gpu>()) { g_current = this; }
+Renderer::Renderer() : _gpu(std::make_unique<Gpu>()) {
+    g_current = this;
+}
 
 Renderer::~Renderer() {
     if (g_current == this) g_current = nullptr;
@@ -304,7 +318,9 @@ Renderer::~Renderer() {
     glDeleteTextures(1, &g.white);
 }
 
-Renderer* Renderer::Current() { return g_current; }
+Renderer* Renderer::Current() {
+    return g_current;
+}
 
 void Renderer::Render(Scene& scene) {
     // The scene's first active, enabled camera (Camera::Main answers for the current scene).
@@ -360,7 +376,8 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     const auto& renderables = Renderable::All();
     for (size_t i = 0; i < renderables.size(); ++i) {
         Renderable* r = renderables[i];
-        if (r->GetNode() && r->GetScene() == &scene && !r->DestroyPending() && r->IsActiveAndEnabled()) r->Submit(_list);
+        if (r->GetNode() && r->GetScene() == &scene && !r->DestroyPending() && r->IsActiveAndEnabled())
+            r->Submit(_list);
     }
 
     g.lightCount = 0;
@@ -408,7 +425,8 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     std::sort(g.opaque.begin(), g.opaque.end(), [&](uint32_t a, uint32_t b) {
         const auto& x = meshes[a];
         const auto& y = meshes[b];
-        if (x.material->RenderQueue != y.material->RenderQueue) return x.material->RenderQueue < y.material->RenderQueue;
+        if (x.material->RenderQueue != y.material->RenderQueue)
+            return x.material->RenderQueue < y.material->RenderQueue;
         if (x.material->Shader != y.material->Shader) return x.material->Shader < y.material->Shader;
         if (x.material != y.material) return x.material < y.material;
         if (x.mesh != y.mesh) return x.mesh < y.mesh;

@@ -37,7 +37,9 @@ bool Screenshot::Request(const std::string& path, std::string* error) {
     return true;
 }
 
-int Screenshot::PendingCount() { return static_cast<int>(Pending().size()); }
+int Screenshot::PendingCount() {
+    return static_cast<int>(Pending().size());
+}
 
 void Screenshot::EndFrame() {
     if (Pending().empty()) return;
@@ -45,8 +47,10 @@ void Screenshot::EndFrame() {
     paths.swap(Pending());
     for (const std::string& path : paths) {
         std::string error;
-        if (CaptureNow(path, &error)) Log::Info("TRW screenshot saved: " + path);
-        else Log::Error("TRW screenshot failed: " + error);
+        if (CaptureNow(path, &error))
+            Log::Info("TRW screenshot saved: " + path);
+        else
+            Log::Error("TRW screenshot failed: " + error);
     }
 }
 
@@ -77,7 +81,8 @@ bool Screenshot::WritePng(const std::string& path, int width, int height, const 
     const auto* last = reinterpret_cast<const unsigned char*>(pixels.data()) + static_cast<size_t>(height - 1) * stride;
     std::vector<unsigned char> flipped(static_cast<size_t>(stride) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
-        std::copy_n(last - static_cast<ptrdiff_t>(y) * stride, stride, flipped.data() + static_cast<size_t>(y) * stride);
+        std::copy_n(last - static_cast<ptrdiff_t>(y) * stride, stride,
+                    flipped.data() + static_cast<size_t>(y) * stride);
     if (!stbi_write_png_to_func(sink, &png, width, height, 4, flipped.data(), stride))
         return Fail(error, "PNG encoding failed");
     const std::string temp = path + ".tmp";
@@ -110,7 +115,8 @@ bool Screenshot::ReadPng(const std::string& path, int& width, int& height, std::
     height = h;
     pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const Color32*>(data) + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w);
+        const auto* src =
+            reinterpret_cast<const Color32*>(data) + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w);
         std::copy_n(src, w, pixels.begin() + static_cast<ptrdiff_t>(y) * w);
     }
     stbi_image_free(data);

@@ -106,7 +106,9 @@ Color32 Texture::GetPixel32(int x, int y) const {
     return _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];
 }
 
-std::vector<Color32> Texture::GetPixels32() const { return _readable ? _pixels : std::vector<Color32>{}; }
+std::vector<Color32> Texture::GetPixels32() const {
+    return _readable ? _pixels : std::vector<Color32>{};
+}
 
 std::vector<glm::vec4> Texture::GetPixels() const {
     std::vector<glm::vec4> out;
@@ -162,8 +164,12 @@ void Texture::ApplySampler() {
             minFilter = mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
             magFilter = GL_NEAREST;
             break;
-        case TextureFilter::Bilinear: minFilter = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
-        case TextureFilter::Trilinear: minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
+        case TextureFilter::Bilinear:
+            minFilter = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+            break;
+        case TextureFilter::Trilinear:
+            minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+            break;
     }
     const GLint wrap = Wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);

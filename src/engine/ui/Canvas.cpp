@@ -24,12 +24,16 @@ float Canvas::ScaleFactor(int screenWidth, int screenHeight) const {
     return std::exp(std::log(sx) + (std::log(sy) - std::log(sx)) * t);
 }
 
-float Canvas::ScaleFactor() const { return ScaleFactor(Screen::Width(), Screen::Height()); }
+float Canvas::ScaleFactor() const {
+    return ScaleFactor(Screen::Width(), Screen::Height());
+}
 
 glm::vec2 Canvas::Size() const {
     if (IsScreenSpace()) {
         const float s = ScaleFactor();
-        return glm::vec2(static_cast<float>(std::max(Screen::Width(), 0)), static_cast<float>(std::max(Screen::Height(), 0))) / s;
+        return glm::vec2(static_cast<float>(std::max(Screen::Width(), 0)),
+                         static_cast<float>(std::max(Screen::Height(), 0))) /
+               s;
     }
     const RectTransform* rt = RectTransform::Of(GetNode());
     return rt ? rt->SizeDelta : glm::vec2(0.f);
@@ -62,7 +66,9 @@ void Canvas::InDrawingOrder(const Scene* scene, CanvasRenderMode mode, std::vect
     }
 }
 
-Canvas::~Canvas() { OnDisable(); }
+Canvas::~Canvas() {
+    OnDisable();
+}
 
 void Canvas::OnEnable() {
     if (std::find(_active.begin(), _active.end(), this) == _active.end()) _active.push_back(this);

@@ -77,7 +77,7 @@ struct GlObjects {
     GLuint vao = 0;
     GLuint vbo = 0;
     GLuint ibo = 0;
-    GLuint white = 0;       // bound when a command has no atlas
+    GLuint white = 0;         // bound when a command has no atlas
     uint32_t indexQuads = 0;  // quads the index buffer covers
     size_t vboBytes = 0;
     bool failed = false;
@@ -239,8 +239,8 @@ void CanvasRenderer::DrawBatch(const UiBatch& batch, const glm::mat4& toClip) {
             uint32_t* i = &indices[static_cast<size_t>(q) * 6];
             i[0] = v, i[1] = v + 1, i[2] = v + 2, i[3] = v, i[4] = v + 2, i[5] = v + 3;
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
         gl.indexQuads = quads;
     }
 

@@ -20,13 +20,13 @@ namespace eng {
 
 struct UiNodeState {
     Node* NodePtr = nullptr;
-    glm::mat4 Matrix{1.f};        // the node's space (origin at its pivot) to the output
-    UiRect Rect;                  // the node's rectangle in its own space (empty without a RectTransform)
-    float Alpha = 1.f;            // product of the enclosing groups' alpha
-    glm::vec4 Tint{1.f};          // product of the enclosing buttons' tints
-    bool Interactable = true;     // no enclosing group forbids interaction
-    bool BlocksRaycasts = true;   // no enclosing group lets the pointer through
-    Button* OwnButton = nullptr;  // a button on this very node
+    glm::mat4 Matrix{1.f};           // the node's space (origin at its pivot) to the output
+    UiRect Rect;                     // the node's rectangle in its own space (empty without a RectTransform)
+    float Alpha = 1.f;               // product of the enclosing groups' alpha
+    glm::vec4 Tint{1.f};             // product of the enclosing buttons' tints
+    bool Interactable = true;        // no enclosing group forbids interaction
+    bool BlocksRaycasts = true;      // no enclosing group lets the pointer through
+    Button* OwnButton = nullptr;     // a button on this very node
     UiComponent* Control = nullptr;  // the nearest button or slider on this node or above it
 };
 
@@ -61,9 +61,15 @@ private:
                 case UiKind::Canvas:
                     if (!isRoot) return;  // a canvas of its own: it draws itself
                     break;
-                case UiKind::Rect: rect = static_cast<RectTransform*>(ui); break;
-                case UiKind::Group: group = static_cast<CanvasGroup*>(ui); break;
-                case UiKind::Button: button = static_cast<Button*>(ui); break;
+                case UiKind::Rect:
+                    rect = static_cast<RectTransform*>(ui);
+                    break;
+                case UiKind::Group:
+                    group = static_cast<CanvasGroup*>(ui);
+                    break;
+                case UiKind::Button:
+                    button = static_cast<Button*>(ui);
+                    break;
                 case UiKind::Graphic: {
                     auto* g = static_cast<Graphic*>(ui);
                     if (Slider* s = g->AsSlider()) slider = s;

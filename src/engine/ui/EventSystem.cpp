@@ -132,8 +132,10 @@ void EventSystem::Process(Scene& scene) {
     }
     if (_down && _byTouch) Release(scene, Input::MousePosition(), false);
     const glm::vec2 mouse = Input::MousePosition();
-    if (Input::GetMouseButtonDown(0)) Press(scene, mouse);
-    else if (_down && Input::GetMouseButton(0)) Hold(scene, mouse);
+    if (Input::GetMouseButtonDown(0))
+        Press(scene, mouse);
+    else if (_down && Input::GetMouseButton(0))
+        Hold(scene, mouse);
     if (_down && Input::GetMouseButtonUp(0)) Release(scene, mouse, true);
 }
 

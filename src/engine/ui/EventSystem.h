@@ -26,9 +26,9 @@ class UiComponent;
 class EventSystem {
 public:
     struct Hit {
-        Node* HitNode = nullptr;          // the node hit, or null when the point hits nothing
-        Graphic* Target = nullptr;        // its topmost raycast-target graphic (null when a bare button was hit)
-        UiComponent* Control = nullptr;   // the button or slider that would take a press there, if any
+        Node* HitNode = nullptr;         // the node hit, or null when the point hits nothing
+        Graphic* Target = nullptr;       // its topmost raycast-target graphic (null when a bare button was hit)
+        UiComponent* Control = nullptr;  // the button or slider that would take a press there, if any
     };
 
     static void Process(Scene& scene);

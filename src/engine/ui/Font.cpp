@@ -63,7 +63,9 @@ bool TablesIntact(const std::string& bytes, size_t offset) {
 
 }  // namespace
 
-Font::~Font() { ReleaseTexture(); }
+Font::~Font() {
+    ReleaseTexture();
+}
 
 std::shared_ptr<Font> Font::Load(std::string_view path) {
     const std::string key(path);
@@ -94,7 +96,9 @@ std::shared_ptr<Font> Font::FromBytes(std::string bytes, std::string name, int f
     return font;
 }
 
-void Font::ClearCache() { Cache().clear(); }
+void Font::ClearCache() {
+    Cache().clear();
+}
 
 bool Font::Init(std::string bytes, std::string name, int face, std::string_view origin) {
     const std::string where(origin);

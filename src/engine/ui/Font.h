@@ -2,10 +2,10 @@
 // Font: a TrueType or OpenType face (.ttf, .otf, or the first face of a .ttc collection) with its glyph atlas.
 //
 // Glyphs are rasterised with stb_truetype and turned into signed distance fields (DistanceField), BakeEm pixels
-// to the em with Padding pixels of distance around each, and packed into one AtlasSize x AtlasSize single-channel atlas the first time they are
-// asked for; so only the glyphs that are used are made, and one atlas serves every size (the text shader turns
-// the distance into a sharp edge at any scale). A code point the font lacks has no glyph: text skips it. When the
-// atlas is full, further new glyphs are skipped the same way, with one warning.
+// to the em with Padding pixels of distance around each, and packed into one AtlasSize x AtlasSize single-channel atlas
+// the first time they are asked for; so only the glyphs that are used are made, and one atlas serves every size (the
+// text shader turns the distance into a sharp edge at any scale). A code point the font lacks has no glyph: text skips
+// it. When the atlas is full, further new glyphs are skipped the same way, with one warning.
 //
 // Fonts load by asset path: Font::Load("Fonts/CJKFont") finds assets/Fonts/CJKFont.otf, .ttf or .ttc; the font's
 // name is the asset's name ("CJKFont"). Loads are cached by path, so every text of the game shares one atlas.
@@ -33,13 +33,13 @@ namespace eng {
 // One glyph, measured in ems (multiply by the font size for canvas units), y up, relative to the pen on the
 // baseline. The box includes the distance-field padding.
 struct Glyph {
-    int Index = 0;               // glyph index in the font (for kerning)
-    float Advance = 0.f;         // pen advance
-    glm::vec2 BoxMin{0.f};       // quad corners
+    int Index = 0;          // glyph index in the font (for kerning)
+    float Advance = 0.f;    // pen advance
+    glm::vec2 BoxMin{0.f};  // quad corners
     glm::vec2 BoxMax{0.f};
-    glm::vec2 UvMin{0.f};        // atlas coordinates of BoxMin (u right, v down the atlas rows)
+    glm::vec2 UvMin{0.f};  // atlas coordinates of BoxMin (u right, v down the atlas rows)
     glm::vec2 UvMax{0.f};
-    bool Visible = false;        // false for blanks (space) and glyphs the atlas had no room for
+    bool Visible = false;  // false for blanks (space) and glyphs the atlas had no room for
 };
 
 class Font {
@@ -102,8 +102,8 @@ private:
     float _ascent = 0.f, _descent = 0.f, _lineGap = 0.f;
     bool _hasKerning = false;
 
-    std::unordered_map<uint32_t, Glyph> _glyphs;   // made glyphs
-    std::unordered_set<uint32_t> _missing;         // code points known to have no glyph
+    std::unordered_map<uint32_t, Glyph> _glyphs;  // made glyphs
+    std::unordered_set<uint32_t> _missing;        // code points known to have no glyph
     std::vector<uint8_t> _atlas;
     std::unique_ptr<stbrp_context> _packer;
     std::vector<stbrp_node> _packNodes;

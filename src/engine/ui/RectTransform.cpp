@@ -27,7 +27,9 @@ UiRect RectOfNode(const Node* node) {
 
 }  // namespace
 
-RectTransform* RectTransform::Of(const Node* node) { return node ? node->GetComponent<RectTransform>() : nullptr; }
+RectTransform* RectTransform::Of(const Node* node) {
+    return node ? node->GetComponent<RectTransform>() : nullptr;
+}
 
 void RectTransform::Place(const UiRect& parentRect, glm::vec2& pivotPosition, glm::vec2& size) const {
     const glm::vec2 parentSize = parentRect.Size();

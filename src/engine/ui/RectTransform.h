@@ -67,7 +67,9 @@ public:
     // ---- layout arithmetic, shared by the canvas walk ----
     // Given the parent's rectangle (in the parent's space), the pivot's place in that space and the size.
     void Place(const UiRect& parentRect, glm::vec2& pivotPosition, glm::vec2& size) const;
-    static UiRect RectAround(glm::vec2 size, glm::vec2 pivot) { return {-pivot * size, (glm::vec2(1.f) - pivot) * size}; }
+    static UiRect RectAround(glm::vec2 size, glm::vec2 pivot) {
+        return {-pivot * size, (glm::vec2(1.f) - pivot) * size};
+    }
 };
 
 }  // namespace eng

@@ -9,7 +9,9 @@
 namespace eng {
 
 namespace {
-float Clamp01(float v) { return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
+float Clamp01(float v) {
+    return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f);
+}
 }  // namespace
 
 void Slider::SetValue(float value) {
@@ -19,7 +21,9 @@ void Slider::SetValue(float value) {
     OnValueChanged.Invoke(v);
 }
 
-void Slider::SetValueWithoutNotify(float value) { _value = Clamp01(value); }
+void Slider::SetValueWithoutNotify(float value) {
+    _value = Clamp01(value);
+}
 
 void Slider::BeginDrag(glm::vec2 point) {
     _dragging = true;

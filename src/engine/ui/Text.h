@@ -45,7 +45,7 @@ public:
     // ---- world canvases: the laid-out text baked into a distance-field texture of its own ----
     struct WorldBake {
         std::shared_ptr<eng::Texture> Picture;
-        int LayoutCount = -1;      // the layout it was baked from
+        int LayoutCount = -1;          // the layout it was baked from
         glm::vec2 Min{0.f}, Max{0.f};  // the quad it covers, in the node's space
     };
     WorldBake& WorldBakeSlot() { return _worldBake; }

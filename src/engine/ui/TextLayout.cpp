@@ -9,36 +9,77 @@ namespace eng {
 
 namespace {
 
-bool IsBlank(uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0; }
+bool IsBlank(uint32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0;
+}
 
 // Scripts written without blanks between words: a line may break between any two of their characters.
 bool IsIdeographic(uint32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) ||   // CJK radicals, punctuation, kana, ideographs
-           (c >= 0xAC00 && c <= 0xD7AF) ||   // Hangul syllables
-           (c >= 0xF900 && c <= 0xFAFF) ||   // compatibility ideographs
-           (c >= 0xFE30 && c <= 0xFE4F) ||   // CJK compatibility forms
-           (c >= 0xFF00 && c <= 0xFFEF) ||   // full-width forms
-           (c >= 0x20000 && c <= 0x3FFFF);   // supplementary ideographs
+    return (c >= 0x2E80 && c <= 0x9FFF) ||  // CJK radicals, punctuation, kana, ideographs
+           (c >= 0xAC00 && c <= 0xD7AF) ||  // Hangul syllables
+           (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+           (c >= 0xFE30 && c <= 0xFE4F) ||  // CJK compatibility forms
+           (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width forms
+           (c >= 0x20000 && c <= 0x3FFFF);  // supplementary ideographs
 }
 
 // Characters that never start a line (closing punctuation) ...
 bool NoBreakBefore(uint32_t c) {
     switch (c) {
-        case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF1A: case 0xFF1B:
-        case 0xFF09: case 0x3009: case 0x300B: case 0x300D: case 0x300F: case 0x3011: case 0x3015: case 0x2019:
-        case 0x201D: case 0x2026: case 0x00B7: case 0x30FC: case 0xFF5E: case 0x30FB:
-        case '!': case ')': case ',': case '.': case ':': case ';': case '?': case ']': case '}':
+        case 0x3001:
+        case 0x3002:
+        case 0xFF0C:
+        case 0xFF0E:
+        case 0xFF01:
+        case 0xFF1F:
+        case 0xFF1A:
+        case 0xFF1B:
+        case 0xFF09:
+        case 0x3009:
+        case 0x300B:
+        case 0x300D:
+        case 0x300F:
+        case 0x3011:
+        case 0x3015:
+        case 0x2019:
+        case 0x201D:
+        case 0x2026:
+        case 0x00B7:
+        case 0x30FC:
+        case 0xFF5E:
+        case 0x30FB:
+        case '!':
+        case ')':
+        case ',':
+        case '.':
+        case ':':
+        case ';':
+        case '?':
+        case ']':
+        case '}':
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 // ... and characters that never end one (opening brackets).
 bool NoBreakAfter(uint32_t c) {
     switch (c) {
-        case 0xFF08: case 0x3008: case 0x300A: case 0x300C: case 0x300E: case 0x3010: case 0x3014: case 0x2018:
-        case 0x201C: case '(': case '[': case '{':
+        case 0xFF08:
+        case 0x3008:
+        case 0x300A:
+        case 0x300C:
+        case 0x300E:
+        case 0x3010:
+        case 0x3014:
+        case 0x2018:
+        case 0x201C:
+        case '(':
+        case '[':
+        case '{':
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -16,11 +16,11 @@ struct GlyphQuad;
 
 struct UiVertex {
     glm::vec3 Position;
-    glm::vec2 Uv;       // glyphs: atlas coordinates; rectangles: the point relative to the rectangle's centre
-    uint32_t Color;     // RGBA, 8 bits each, straight alpha
-    glm::vec4 Params;   // x: 1 for a glyph, 0 for a rectangle. Rectangles: y, z half size, w corner radius.
-                        // Glyphs: y the field value of the outline's outer edge (0.5: no outline), z its colour
-                        // as 0xRRGGBB, w its alpha
+    glm::vec2 Uv;      // glyphs: atlas coordinates; rectangles: the point relative to the rectangle's centre
+    uint32_t Color;    // RGBA, 8 bits each, straight alpha
+    glm::vec4 Params;  // x: 1 for a glyph, 0 for a rectangle. Rectangles: y, z half size, w corner radius.
+                       // Glyphs: y the field value of the outline's outer edge (0.5: no outline), z its colour
+                       // as 0xRRGGBB, w its alpha
 };
 
 struct UiDrawCommand {

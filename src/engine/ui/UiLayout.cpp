@@ -38,11 +38,14 @@ class Builder {
 public:
     Builder(Scene& scene, std::string origin) : _scene(scene), _origin(std::move(origin)) {}
 
-    Node* BuildNode(const json& j, Node* parent, const std::shared_ptr<Font>& inheritedFont, const std::string& parentPath) {
+    Node* BuildNode(const json& j, Node* parent, const std::shared_ptr<Font>& inheritedFont,
+                    const std::string& parentPath) {
         std::string name = "Node";
         if (j.contains("name")) {
-            if (j["name"].is_string()) name = j["name"].get<std::string>();
-            else Error(parentPath + "/?", "name", "must be a string");
+            if (j["name"].is_string())
+                name = j["name"].get<std::string>();
+            else
+                Error(parentPath + "/?", "name", "must be a string");
         }
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         Node* node = _scene.CreateNode(name, parent);
@@ -52,23 +55,34 @@ public:
         const json* children = nullptr;
         bool active = true;
         for (const auto& [key, value] : j.items()) {
-            if (key == "name") continue;
-            else if (key == "active") Bool(path, key, value, active);
-            else if (key == "anchorMin") Vec2(path, key, value, rect->AnchorMin);
-            else if (key == "anchorMax") Vec2(path, key, value, rect->AnchorMax);
+            if (key == "name")
+                continue;
+            else if (key == "active")
+                Bool(path, key, value, active);
+            else if (key == "anchorMin")
+                Vec2(path, key, value, rect->AnchorMin);
+            else if (key == "anchorMax")
+                Vec2(path, key, value, rect->AnchorMax);
             else if (key == "anchor") {
                 if (Vec2(path, key, value, rect->AnchorMin)) rect->AnchorMax = rect->AnchorMin;
-            } else if (key == "pivot") Vec2(path, key, value, rect->Pivot);
-            else if (key == "size") Vec2(path, key, value, rect->SizeDelta);
-            else if (key == "position") Vec2(path, key, value, rect->AnchoredPosition);
-            else if (key == "scale") Scale(path, value, node->LocalScale);
+            } else if (key == "pivot")
+                Vec2(path, key, value, rect->Pivot);
+            else if (key == "size")
+                Vec2(path, key, value, rect->SizeDelta);
+            else if (key == "position")
+                Vec2(path, key, value, rect->AnchoredPosition);
+            else if (key == "scale")
+                Scale(path, value, node->LocalScale);
             else if (key == "rotation") {
                 float degrees = 0.f;
                 if (Number(path, key, value, degrees)) node->SetLocalEulerAngles({0.f, 0.f, degrees});
-            } else if (key == "font") LoadFont(path, key, value, font);
+            } else if (key == "font")
+                LoadFont(path, key, value, font);
             else if (key == "children") {
-                if (value.is_array()) children = &value;
-                else Error(path, key, "must be an array of nodes");
+                if (value.is_array())
+                    children = &value;
+                else
+                    Error(path, key, "must be an array of nodes");
             } else if (key != "canvas" && key != "group" && key != "image" && key != "text" && key != "button" &&
                        key != "slider") {
                 Warning(path, key);
@@ -81,15 +95,19 @@ public:
         if (const json* c = Object(j, "slider", path)) BuildSlider(*c, node, path);
         if (j.contains("text")) {
             const json& t = j["text"];
-            if (t.is_string() || t.is_object()) BuildText(t, node, font, path);
-            else Error(path, "text", "must be a string or an object");
+            if (t.is_string() || t.is_object())
+                BuildText(t, node, font, path);
+            else
+                Error(path, "text", "must be a string or an object");
         }
         if (const json* c = Object(j, "button", path)) BuildButton(*c, node, path);
 
         if (children)
             for (const json& child : *children) {
-                if (child.is_object()) BuildNode(child, node, font, path);
-                else Error(path, "children", "holds something that is not a node object");
+                if (child.is_object())
+                    BuildNode(child, node, font, path);
+                else
+                    Error(path, "children", "holds something that is not a node object");
             }
         if (!active) node->SetActive(false);
         return node;
@@ -162,7 +180,9 @@ private:
             const bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                              s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
             if (hex) {
-                const auto channel = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.f; };
+                const auto channel = [&](size_t i) {
+                    return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.f;
+                };
                 out = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.f};
                 return true;
             }
@@ -178,7 +198,8 @@ private:
         out = Font::Load(v.get<std::string>());  // a missing font is logged by the loader and leaves none
     }
     template <class Enum, size_t N>
-    bool Choice(const std::string& path, const std::string& key, const json& v, const char* const (&names)[N], Enum& out) {
+    bool Choice(const std::string& path, const std::string& key, const json& v, const char* const (&names)[N],
+                Enum& out) {
         if (v.is_string()) {
             const std::string s = v.get<std::string>();
             for (size_t i = 0; i < N; ++i)
@@ -199,32 +220,46 @@ private:
         static const char* const Scales[] = {"expand", "matchWidthOrHeight"};
         for (const auto& [key, v] : j.items()) {
             const std::string where = path + " canvas";
-            if (key == "renderMode") Choice(where, key, v, Modes, canvas->RenderMode);
-            else if (key == "referenceResolution") Vec2(where, key, v, canvas->ReferenceResolution);
-            else if (key == "scaleMode") Choice(where, key, v, Scales, canvas->ScaleMode);
-            else if (key == "match") Number(where, key, v, canvas->Match);
-            else if (key == "sortingOrder") Int(where, key, v, canvas->SortingOrder);
-            else Warning(where, key);
+            if (key == "renderMode")
+                Choice(where, key, v, Modes, canvas->RenderMode);
+            else if (key == "referenceResolution")
+                Vec2(where, key, v, canvas->ReferenceResolution);
+            else if (key == "scaleMode")
+                Choice(where, key, v, Scales, canvas->ScaleMode);
+            else if (key == "match")
+                Number(where, key, v, canvas->Match);
+            else if (key == "sortingOrder")
+                Int(where, key, v, canvas->SortingOrder);
+            else
+                Warning(where, key);
         }
     }
     void BuildGroup(const json& j, Node* node, const std::string& path) {
         auto* group = node->AddComponent<CanvasGroup>();
         for (const auto& [key, v] : j.items()) {
             const std::string where = path + " group";
-            if (key == "alpha") Number(where, key, v, group->Alpha);
-            else if (key == "interactable") Bool(where, key, v, group->Interactable);
-            else if (key == "blocksRaycasts") Bool(where, key, v, group->BlocksRaycasts);
-            else Warning(where, key);
+            if (key == "alpha")
+                Number(where, key, v, group->Alpha);
+            else if (key == "interactable")
+                Bool(where, key, v, group->Interactable);
+            else if (key == "blocksRaycasts")
+                Bool(where, key, v, group->BlocksRaycasts);
+            else
+                Warning(where, key);
         }
     }
     void BuildImage(const json& j, Node* node, const std::string& path) {
         auto* image = node->AddComponent<Image>();
         for (const auto& [key, v] : j.items()) {
             const std::string where = path + " image";
-            if (key == "color") Color(where, key, v, image->Color);
-            else if (key == "radius") Number(where, key, v, image->CornerRadius);
-            else if (key == "raycastTarget") Bool(where, key, v, image->RaycastTarget);
-            else Warning(where, key);
+            if (key == "color")
+                Color(where, key, v, image->Color);
+            else if (key == "radius")
+                Number(where, key, v, image->CornerRadius);
+            else if (key == "raycastTarget")
+                Bool(where, key, v, image->RaycastTarget);
+            else
+                Warning(where, key);
         }
     }
     void BuildSlider(const json& j, Node* node, const std::string& path) {
@@ -234,13 +269,20 @@ private:
             float value = 0.f;
             if (key == "value") {
                 if (Number(where, key, v, value)) slider->SetValueWithoutNotify(value);
-            } else if (key == "interactable") Bool(where, key, v, slider->Interactable);
-            else if (key == "color") Color(where, key, v, slider->Color);
-            else if (key == "fillColor") Color(where, key, v, slider->FillColor);
-            else if (key == "handleColor") Color(where, key, v, slider->HandleColor);
-            else if (key == "handleSize") Number(where, key, v, slider->HandleSize);
-            else if (key == "raycastTarget") Bool(where, key, v, slider->RaycastTarget);
-            else Warning(where, key);
+            } else if (key == "interactable")
+                Bool(where, key, v, slider->Interactable);
+            else if (key == "color")
+                Color(where, key, v, slider->Color);
+            else if (key == "fillColor")
+                Color(where, key, v, slider->FillColor);
+            else if (key == "handleColor")
+                Color(where, key, v, slider->HandleColor);
+            else if (key == "handleSize")
+                Number(where, key, v, slider->HandleSize);
+            else if (key == "raycastTarget")
+                Bool(where, key, v, slider->RaycastTarget);
+            else
+                Warning(where, key);
         }
     }
     void BuildText(const json& j, Node* node, std::shared_ptr<Font> font, const std::string& path) {
@@ -258,19 +300,32 @@ private:
         for (const auto& [key, v] : j.items()) {
             const std::string where = path + " text";
             if (key == "value") {
-                if (v.is_string()) text->SetText(v.get<std::string>());
-                else Error(where, key, "must be a string");
-            } else if (key == "fontSize") Int(where, key, v, text->FontSize);
-            else if (key == "color") Color(where, key, v, text->Color);
-            else if (key == "alignment") Choice(where, key, v, Alignments, text->Alignment);
-            else if (key == "horizontalOverflow") Choice(where, key, v, Horizontal, text->HorizontalOverflow);
-            else if (key == "verticalOverflow") Choice(where, key, v, Vertical, text->VerticalOverflow);
-            else if (key == "lineSpacing") Number(where, key, v, text->LineSpacing);
-            else if (key == "raycastTarget") Bool(where, key, v, text->RaycastTarget);
-            else if (key == "outlineWidth") Number(where, key, v, text->OutlineWidth);
-            else if (key == "outlineColor") Color(where, key, v, text->OutlineColor);
-            else if (key == "font") LoadFont(where, key, v, font);
-            else Warning(where, key);
+                if (v.is_string())
+                    text->SetText(v.get<std::string>());
+                else
+                    Error(where, key, "must be a string");
+            } else if (key == "fontSize")
+                Int(where, key, v, text->FontSize);
+            else if (key == "color")
+                Color(where, key, v, text->Color);
+            else if (key == "alignment")
+                Choice(where, key, v, Alignments, text->Alignment);
+            else if (key == "horizontalOverflow")
+                Choice(where, key, v, Horizontal, text->HorizontalOverflow);
+            else if (key == "verticalOverflow")
+                Choice(where, key, v, Vertical, text->VerticalOverflow);
+            else if (key == "lineSpacing")
+                Number(where, key, v, text->LineSpacing);
+            else if (key == "raycastTarget")
+                Bool(where, key, v, text->RaycastTarget);
+            else if (key == "outlineWidth")
+                Number(where, key, v, text->OutlineWidth);
+            else if (key == "outlineColor")
+                Color(where, key, v, text->OutlineColor);
+            else if (key == "font")
+                LoadFont(where, key, v, font);
+            else
+                Warning(where, key);
         }
         text->Font = font;
     }
@@ -278,11 +333,16 @@ private:
         auto* button = node->AddComponent<Button>();
         for (const auto& [key, v] : j.items()) {
             const std::string where = path + " button";
-            if (key == "interactable") Bool(where, key, v, button->Interactable);
-            else if (key == "normalColor") Color(where, key, v, button->NormalColor);
-            else if (key == "pressedColor") Color(where, key, v, button->PressedColor);
-            else if (key == "disabledColor") Color(where, key, v, button->DisabledColor);
-            else Warning(where, key);
+            if (key == "interactable")
+                Bool(where, key, v, button->Interactable);
+            else if (key == "normalColor")
+                Color(where, key, v, button->NormalColor);
+            else if (key == "pressedColor")
+                Color(where, key, v, button->PressedColor);
+            else if (key == "disabledColor")
+                Color(where, key, v, button->DisabledColor);
+            else
+                Warning(where, key);
         }
     }
 

@@ -113,7 +113,8 @@ bool WorldCanvasRenderer::Bake(Text& text, const UiRect& rect) {
     std::vector<Color32> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     const std::vector<uint8_t>& atlas = text.Font->AtlasPixels();
     const float atlasSize = static_cast<float>(Font::AtlasSize);
-    const float shrink = k * static_cast<float>(text.FontSize) / static_cast<float>(Font::BakeEm);  // 1 unless too large
+    const float shrink =
+        k * static_cast<float>(text.FontSize) / static_cast<float>(Font::BakeEm);  // 1 unless too large
     for (const auto& q : quads) {
         const int sx0 = static_cast<int>(std::lround(q.UvMin.x * atlasSize));
         const int sx1 = static_cast<int>(std::lround(q.UvMax.x * atlasSize));

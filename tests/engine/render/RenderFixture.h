@@ -45,9 +45,7 @@ protected:
         camera->BackgroundColor = {0.f, 0.f, 0.f, 1.f};
         camera->TargetTexture = target.get();
     }
-    void TearDown() override {
-        eng::RenderSettings::AmbientLight = glm::vec3(0.2f);
-    }
+    void TearDown() override { eng::RenderSettings::AmbientLight = glm::vec3(0.2f); }
 
     // Draws the scene and reads the target back.
     void Draw() {
@@ -85,8 +83,8 @@ protected:
 public:
     // A square of side `side` in the plane z = 0, corners clockwise on screen (front-facing), uv 0..1 (times uvScale
     // plus uvOffset).
-    static std::shared_ptr<eng::Mesh> Quad(float side = 1.f, glm::vec2 uvScale = {1.f, 1.f}, glm::vec2 uvOffset = {0.f, 0.f},
-                                           bool clockwise = true) {
+    static std::shared_ptr<eng::Mesh> Quad(float side = 1.f, glm::vec2 uvScale = {1.f, 1.f},
+                                           glm::vec2 uvOffset = {0.f, 0.f}, bool clockwise = true) {
         auto m = std::make_shared<eng::Mesh>("quad");
         const float h = side * 0.5f;
         m->SetVertices({{-h, -h, 0.f}, {-h, h, 0.f}, {h, h, 0.f}, {h, -h, 0.f}});
@@ -95,8 +93,10 @@ public:
         for (auto& t : uv) t = t * uvScale + uvOffset;
         m->SetUVs(uv);
         // (bl, tl, tr) runs clockwise on screen; reversed runs counter-clockwise.
-        if (clockwise) m->SetTriangles({0, 1, 2, 0, 2, 3});
-        else m->SetTriangles({0, 2, 1, 0, 3, 2});
+        if (clockwise)
+            m->SetTriangles({0, 1, 2, 0, 2, 3});
+        else
+            m->SetTriangles({0, 2, 1, 0, 3, 2});
         m->RecalculateBounds();
         return m;
     }

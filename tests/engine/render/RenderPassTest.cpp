@@ -18,7 +18,7 @@ std::string Numbered(char prefix, int i) {
 }
 constexpr Color32 Red{255, 0, 0, 255}, Green{0, 255, 0, 255}, Blue{0, 0, 255, 255}, White{255, 255, 255, 255},
     Black{0, 0, 0, 255};
-}
+}  // namespace
 
 class RenderPassTest : public rendertest::RenderFixture {};
 
@@ -50,8 +50,7 @@ TEST_F(RenderPassTest, RepeatWrapSamplesUAndUMinusOneAlike) {
     AddMesh("shifted", Quad(2.f, {1.f, 1.f}, {1.f, 0.f}), plain);
     Draw();
     const std::vector<Color32> shifted = pixels;
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(Near(At(i * 16 + 8, 32), stripes[i])) << "stripe " << i;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(At(i * 16 + 8, 32), stripes[i])) << "stripe " << i;
 
     scene->Find("shifted")->GetComponent<MeshRenderer>()->Mesh = Quad(2.f);
     Draw();

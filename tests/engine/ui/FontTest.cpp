@@ -171,9 +171,9 @@ TEST(DistanceFieldTest, ASquareGivesItsDistancesInAtlasTexels) {
     EXPECT_NEAR(at(5, 10), 128 + 16, 2);
     EXPECT_NEAR(at(4, 10), 128 - 16, 2);
     EXPECT_NEAR(at(7, 10), 128 + 80, 2);
-    EXPECT_EQ(at(0, 10), 0);       // beyond the spread
-    EXPECT_EQ(at(10, 10), 255);    // deep inside
-    EXPECT_LT(at(3, 3), at(4, 4)); // corners fall off towards the outside
+    EXPECT_EQ(at(0, 10), 0);        // beyond the spread
+    EXPECT_EQ(at(10, 10), 255);     // deep inside
+    EXPECT_LT(at(3, 3), at(4, 4));  // corners fall off towards the outside
     // Symmetric about the square's centre.
     for (int i = 0; i < 20; ++i) EXPECT_EQ(at(i, 10), at(19 - i, 10)) << i;
 }

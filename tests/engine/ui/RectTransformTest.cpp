@@ -79,11 +79,11 @@ TEST(RectTransformTest, ScalerMatchesThePortraitReferenceToEveryWindowShape) {
         CanvasScaleMode mode;
         float expected;
     } cases[] = {
-        {540, 960, CanvasScaleMode::Expand, 0.5f},              // the reference shape, half size
-        {1080, 2400, CanvasScaleMode::Expand, 1.f},             // a narrow 9:20 phone: width decides
-        {1920, 1080, CanvasScaleMode::Expand, 1080.f / 1920},   // a wide window: height decides
-        {1920, 1080, CanvasScaleMode::MatchWidthOrHeight, 1.f}, // geometric mean of 16/9 and 9/16
-        {0, 0, CanvasScaleMode::Expand, 1.f},                   // a minimised window
+        {540, 960, CanvasScaleMode::Expand, 0.5f},               // the reference shape, half size
+        {1080, 2400, CanvasScaleMode::Expand, 1.f},              // a narrow 9:20 phone: width decides
+        {1920, 1080, CanvasScaleMode::Expand, 1080.f / 1920},    // a wide window: height decides
+        {1920, 1080, CanvasScaleMode::MatchWidthOrHeight, 1.f},  // geometric mean of 16/9 and 9/16
+        {0, 0, CanvasScaleMode::Expand, 1.f},                    // a minimised window
     };
     for (const Case& c : cases) {
         canvas->ScaleMode = c.mode;

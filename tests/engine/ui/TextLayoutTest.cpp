@@ -57,16 +57,28 @@ TEST_F(TextLayoutTest, NineWayAlignmentPlacesTheLineBoxAgainstTheRightEdges) {
         EXPECT_GT(line.Width, 0.f);
         const float left = line.Left, right = line.Left + line.Width;
         switch (a % 3) {
-            case 0: EXPECT_FLOAT_EQ(left, -200.f); break;
-            case 1: EXPECT_NEAR((left + right) / 2, 0.f, 1e-3f); break;
-            case 2: EXPECT_FLOAT_EQ(right, 200.f); break;
+            case 0:
+                EXPECT_FLOAT_EQ(left, -200.f);
+                break;
+            case 1:
+                EXPECT_NEAR((left + right) / 2, 0.f, 1e-3f);
+                break;
+            case 2:
+                EXPECT_FLOAT_EQ(right, 200.f);
+                break;
         }
         const float top = line.Baseline + font->Ascent() * size;
         const float bottom = top - lineBox;
         switch (a / 3) {
-            case 0: EXPECT_FLOAT_EQ(top, 100.f); break;
-            case 1: EXPECT_NEAR((top + bottom) / 2, 0.f, 1e-3f); break;
-            case 2: EXPECT_NEAR(bottom, -100.f, 1e-3f); break;
+            case 0:
+                EXPECT_FLOAT_EQ(top, 100.f);
+                break;
+            case 1:
+                EXPECT_NEAR((top + bottom) / 2, 0.f, 1e-3f);
+                break;
+            case 2:
+                EXPECT_NEAR(bottom, -100.f, 1e-3f);
+                break;
         }
         // The glyphs sit on the line: every quad inside the line's horizontal span, give or take the padding.
         for (const auto& q : layout.Quads()) {
@@ -141,7 +153,14 @@ TEST_F(TextLayoutTest, MissingGlyphsAndBrokenBytesAreSkippedWithoutTakingRoom) {
     TextLayout plain, skipped;
     const TextLayoutSettings s = Settings(1000.f, 200.f, TextAnchor::MiddleCenter);
     plain.Build(font.get(), "AB", s);
-    for (const char* text : {"A\xEE\x80\x80" "B", "A\xE9\xBE\x8D" "B", "A\xFF" "B", "A\xE4\xB8" "B"}) {
+    for (const char* text : {"A\xEE\x80\x80"
+                             "B",
+                             "A\xE9\xBE\x8D"
+                             "B",
+                             "A\xFF"
+                             "B",
+                             "A\xE4\xB8"
+                             "B"}) {
         SCOPED_TRACE(text);
         skipped.Build(font.get(), text, s);
         ASSERT_EQ(skipped.Quads().size(), 2u);

@@ -16,14 +16,14 @@ TEST(UiBatchTest, CommandsCoverTheirOwnQuadsAndSplitOnlyWhereTheAtlasChanges) {
     const glm::mat4 m(1.f);
     const UiRect box{{0, 0}, {10, 10}};
     UiBatch batch;
-    batch.AddRect(m, box, glm::vec4(1.f));             // quad 0: no atlas yet
+    batch.AddRect(m, box, glm::vec4(1.f));                   // quad 0: no atlas yet
     batch.AddGlyphs(m, glyphs, 2, glm::vec4(1.f), a.get());  // quads 1-2 join it and fix the atlas
-    batch.AddRect(m, box, glm::vec4(1.f));             // quad 3: rectangles draw with any atlas
+    batch.AddRect(m, box, glm::vec4(1.f));                   // quad 3: rectangles draw with any atlas
     batch.AddGlyphs(m, glyphs, 3, glm::vec4(1.f), b.get());  // quads 4-6: another atlas
-    batch.AddRect(m, box, glm::vec4(0.f));             // invisible: skipped
-    batch.AddRect(m, {{0, 0}, {0, 10}}, glm::vec4(1.f));  // empty: skipped
+    batch.AddRect(m, box, glm::vec4(0.f));                   // invisible: skipped
+    batch.AddRect(m, {{0, 0}, {0, 10}}, glm::vec4(1.f));     // empty: skipped
     batch.Break();
-    batch.AddRect(m, box, glm::vec4(1.f));             // quad 7: a command of its own
+    batch.AddRect(m, box, glm::vec4(1.f));  // quad 7: a command of its own
     ASSERT_EQ(batch.Commands().size(), 3u);
     EXPECT_EQ(batch.QuadCount(), 8u);
     const struct {

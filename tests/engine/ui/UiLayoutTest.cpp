@@ -146,7 +146,8 @@ TEST_F(UiLayoutTest, BrokenFilesBuildNothingAndBadValuesAreSkippedWithALine) {
     Node* root = UiLayout::Build(scene, R"({"name": "Root", "children": [
         {"name": "Box", "size": "big", "position": [1, 2, 3], "colr": [1, 0, 0],
          "text": {"value": "ok", "fontSize": "huge", "alignment": "Centre"},
-         "image": {"color": "#12345"}, "font": "Fonts/Missing"}]})", "inline.json");
+         "image": {"color": "#12345"}, "font": "Fonts/Missing"}]})",
+                                 "inline.json");
     ASSERT_NE(root, nullptr);
     Node* box = scene.FindPath("Root/Box");
     ASSERT_NE(box, nullptr);

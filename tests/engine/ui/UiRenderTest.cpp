@@ -142,7 +142,8 @@ TEST_F(UiRenderTest, AnOutlineRingsTheGlyphsInItsOwnColour) {
     int blue = 0, changedInside = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const Color32 a = plain.rgba[static_cast<size_t>(y) * W + x], b = outlined.rgba[static_cast<size_t>(y) * W + x];
+            const Color32 a = plain.rgba[static_cast<size_t>(y) * W + x],
+                          b = outlined.rgba[static_cast<size_t>(y) * W + x];
             if (b.b > 200 && b.r < 50) ++blue;
             if (a.r == 255 && b.r < 200) ++changedInside;
         }

@@ -11,7 +11,9 @@
 
 namespace uitest {
 
-inline std::string FixturePath(const std::string& name) { return std::string(TRW_FIXTURES_DIR) + "/ui/" + name; }
+inline std::string FixturePath(const std::string& name) {
+    return std::string(TRW_FIXTURES_DIR) + "/ui/" + name;
+}
 
 // A small subset of Noto Sans CJK: printable ASCII and a few Chinese characters (see fixtures/ui/FONT-LICENSE.md).
 inline std::shared_ptr<eng::Font> TestFont() {

@@ -19,19 +19,33 @@ Key MapKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
     switch (k) {
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_F1: return Key::F1;
-        case SDLK_F2: return Key::F2;
-        case SDLK_F12: return Key::F12;
-        default: return Key::Unknown;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_F1:
+            return Key::F1;
+        case SDLK_F2:
+            return Key::F2;
+        case SDLK_F12:
+            return Key::F12;
+        default:
+            return Key::Unknown;
     }
 }
 
@@ -96,7 +110,9 @@ void PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: Input::RequestQuit(); break;
+            case SDL_QUIT:
+                Input::RequestQuit();
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;  // touches arrive as finger events
@@ -109,15 +125,22 @@ void PumpEvents() {
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 Input::SetMousePosition(ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
-            case SDL_FINGERDOWN: Input::TouchDown(e.tfinger.fingerId, FingerToPixels(e.tfinger.x, e.tfinger.y)); break;
-            case SDL_FINGERMOTION: Input::TouchMove(e.tfinger.fingerId, FingerToPixels(e.tfinger.x, e.tfinger.y)); break;
-            case SDL_FINGERUP: Input::TouchUp(e.tfinger.fingerId, FingerToPixels(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_FINGERDOWN:
+                Input::TouchDown(e.tfinger.fingerId, FingerToPixels(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERMOTION:
+                Input::TouchMove(e.tfinger.fingerId, FingerToPixels(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                Input::TouchUp(e.tfinger.fingerId, FingerToPixels(e.tfinger.x, e.tfinger.y));
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.key.repeat) break;
                 if (Key k = MapKey(e.key.keysym.sym); k != Key::Unknown) Input::SetKey(k, e.type == SDL_KEYDOWN);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

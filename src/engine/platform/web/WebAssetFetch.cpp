@@ -32,16 +32,22 @@ void Finished(emscripten_fetch_t* fetch, bool ok) {
     Pending p = std::move(g_queue.front());
     g_queue.pop_front();
     std::optional<std::string> bytes;
-    if (ok && fetch->status == 200 && fetch->data) bytes.emplace(fetch->data, static_cast<size_t>(fetch->numBytes));
-    else Log::Warning("TRW could not fetch " + g_url + " (HTTP " + std::to_string(fetch->status) + ")");
+    if (ok && fetch->status == 200 && fetch->data)
+        bytes.emplace(fetch->data, static_cast<size_t>(fetch->numBytes));
+    else
+        Log::Warning("TRW could not fetch " + g_url + " (HTTP " + std::to_string(fetch->status) + ")");
     emscripten_fetch_close(fetch);
     g_busy = false;
     p.done(std::move(bytes));
     StartNext();
 }
 
-void OnSuccess(emscripten_fetch_t* fetch) { Finished(fetch, true); }
-void OnError(emscripten_fetch_t* fetch) { Finished(fetch, false); }
+void OnSuccess(emscripten_fetch_t* fetch) {
+    Finished(fetch, true);
+}
+void OnError(emscripten_fetch_t* fetch) {
+    Finished(fetch, false);
+}
 
 // "/assets/BGM/sky.ogg" is "assets/BGM/sky.ogg" beside the page.
 std::string UrlOf(const std::string& file) {

@@ -10,16 +10,18 @@ namespace {
 EM_JS(void, trw_page_audio, (int resume, int fromGesture), {
     var state = Module.trwAudio || (Module.trwAudio = {unlocked : false, hidden : false});
     if (fromGesture) state.unlocked = true;
-    if (!resume) state.hidden = true;
-    else if (!fromGesture) state.hidden = false;
-    if (typeof AL === 'undefined' || !AL.contexts) return;
+    if (!resume)
+        state.hidden = true;
+    else if (!fromGesture)
+        state.hidden = false;
+    if (typeof AL == = 'undefined' || !AL.contexts) return;
     for (var id in AL.contexts) {
         var ac = AL.contexts[id] && AL.contexts[id].audioCtx;
         if (!ac) continue;
         try {
             if (!resume) {
-                if (ac.state === 'running') ac.suspend();
-            } else if (state.unlocked && !state.hidden && ac.state !== 'running') {
+                if (ac.state == = 'running') ac.suspend();
+            } else if (state.unlocked&& !state.hidden&& ac.state != = 'running') {
                 ac.resume();
             }
         } catch (e) {
@@ -31,7 +33,7 @@ EM_JS(void, trw_page_audio, (int resume, int fromGesture), {
 EM_JS(void, trw_page_install, (), {
     Module.trwAudioStates = function() {
         var out = [];
-        if (typeof AL === 'undefined' || !AL.contexts) return out;
+        if (typeof AL == = 'undefined' || !AL.contexts) return out;
         for (var id in AL.contexts)
             if (AL.contexts[id] && AL.contexts[id].audioCtx) out.push(AL.contexts[id].audioCtx.state);
         return out;
@@ -40,7 +42,7 @@ EM_JS(void, trw_page_install, (), {
 
 EM_JS(void, trw_page_call, (const char* hook, int value), {
     var name = UTF8ToString(hook);
-    if (typeof Module[name] === 'function') {
+    if (typeof Module[name] == = 'function') {
         try {
             Module[name](value);
         } catch (e) {
@@ -51,7 +53,7 @@ EM_JS(void, trw_page_call, (const char* hook, int value), {
 
 EM_JS(void, trw_page_error, (const char* message), {
     var text = UTF8ToString(message);
-    if (typeof Module.trwShowError === 'function') Module.trwShowError(text);
+    if (typeof Module.trwShowError == = 'function') Module.trwShowError(text);
 });
 
 EM_JS(int, trw_page_screen, (int which), {
@@ -61,12 +63,24 @@ EM_JS(int, trw_page_screen, (int which), {
 
 }  // namespace
 
-void WebPage::Install() { trw_page_install(); }
-void WebPage::UnlockAudio() { trw_page_audio(1, 1); }
-void WebPage::SetAudioSuspended(bool suspended) { trw_page_audio(suspended ? 0 : 1, 0); }
-void WebPage::NotifyFirstFrame() { trw_page_call("trwFirstFrame", 0); }
-void WebPage::NotifyExit(int status) { trw_page_call("trwExit", status); }
-void WebPage::ShowError(const char* message) { trw_page_error(message); }
+void WebPage::Install() {
+    trw_page_install();
+}
+void WebPage::UnlockAudio() {
+    trw_page_audio(1, 1);
+}
+void WebPage::SetAudioSuspended(bool suspended) {
+    trw_page_audio(suspended ? 0 : 1, 0);
+}
+void WebPage::NotifyFirstFrame() {
+    trw_page_call("trwFirstFrame", 0);
+}
+void WebPage::NotifyExit(int status) {
+    trw_page_call("trwExit", status);
+}
+void WebPage::ShowError(const char* message) {
+    trw_page_error(message);
+}
 void WebPage::ScreenSize(int& width, int& height) {
     width = trw_page_screen(0);
     height = trw_page_screen(1);

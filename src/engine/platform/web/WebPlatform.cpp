@@ -56,10 +56,18 @@ Key MapKey(const char* code) {
         Key key;
     };
     static constexpr Named Names[] = {
-        {"Escape", Key::Escape},     {"Enter", Key::Return},     {"NumpadEnter", Key::Return},
-        {"Space", Key::Space},       {"Backspace", Key::Backspace}, {"Tab", Key::Tab},
-        {"ArrowLeft", Key::Left},    {"ArrowRight", Key::Right},   {"ArrowUp", Key::Up},
-        {"ArrowDown", Key::Down},    {"F1", Key::F1},              {"F2", Key::F2},
+        {"Escape", Key::Escape},
+        {"Enter", Key::Return},
+        {"NumpadEnter", Key::Return},
+        {"Space", Key::Space},
+        {"Backspace", Key::Backspace},
+        {"Tab", Key::Tab},
+        {"ArrowLeft", Key::Left},
+        {"ArrowRight", Key::Right},
+        {"ArrowUp", Key::Up},
+        {"ArrowDown", Key::Down},
+        {"F1", Key::F1},
+        {"F2", Key::F2},
         {"F12", Key::F12},
     };
     for (const Named& n : Names)
@@ -89,7 +97,9 @@ glm::vec2 ToPixels(double x, double y) {
     return {static_cast<float>(x) * sx, static_cast<float>(Screen::Height()) - static_cast<float>(y) * sy};
 }
 
-int MouseButton(unsigned short button) { return button == 0 ? 0 : button == 2 ? 1 : 2; }
+int MouseButton(unsigned short button) {
+    return button == 0 ? 0 : button == 2 ? 1 : 2;
+}
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     // The canvas fills the window from its top-left corner, so client coordinates are canvas coordinates; a drag
@@ -127,7 +137,8 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
                     s.finger = -1;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     // A touch's end is a user activation (its start is not), so it may start the sound.
