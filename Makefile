@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_CONFIGURE = cmake --preset
 
-.PHONY: setup play release debug asan web web-engine serve-web test test-release test-asan test-web bench format assets clean
+.PHONY: setup play release debug asan web web-engine serve-web test test-release test-asan test-web test-format bench format assets clean
 
 setup:
 	@bash scripts/setup
@@ -47,13 +47,20 @@ test-web: web
 	@cd web && npm ci --no-audit --no-fund --loglevel=error
 	cd web && node --test --test-concurrency=1 tests/
 
-test: test-release test-asan test-web
+# Every C++ file must match .clang-format; `make format` is the fix.
+test-format: setup
+	@git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' \
+		| xargs clang-format --dry-run -Werror \
+		|| { echo "format: the files above differ from .clang-format; run 'make format'"; exit 1; }
+
+test: test-format test-release test-asan test-web
 
 bench: release
 	./build/release/bench/trw_bench
 
 format:
-	@find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' \
+		| xargs clang-format -i
 
 assets:
 	@TRW_SETUP_CONTENT=1 bash scripts/setup
