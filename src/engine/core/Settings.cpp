@@ -51,16 +51,16 @@ bool FromJson(const json& j, std::map<std::string, std::variant<int, float>>& ou
 
 #ifdef __EMSCRIPTEN__
 // Each key is its own localStorage item holding "i:<n>" or "f:<x>"; a refused store leaves the defaults.
+// The JavaScript inside EM_JS is not C++: clang-format would break "===" apart.
+// clang-format off
 EM_JS(char*, trw_storage_dump, (), {
     var out = {};
     try {
         for (var i = 0; i < localStorage.length; i++) {
             var k = localStorage.key(i);
-            if (k.indexOf("TRW_") == = 0) out[k] = localStorage.getItem(k);
+            if (k.indexOf("TRW_") === 0) out[k] = localStorage.getItem(k);
         }
-    } catch (e) {
-        return 0;
-    }
+    } catch (e) { return 0; }
     var s = JSON.stringify(out);
     var n = lengthBytesUTF8(s) + 1;
     var p = _malloc(n);
@@ -68,19 +68,12 @@ EM_JS(char*, trw_storage_dump, (), {
     return p;
 });
 EM_JS(int, trw_storage_set, (const char* key, const char* value), {
-    try {
-        localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
-        return 1;
-    } catch (e) {
-        return 0;
-    }
+    try { localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
 });
 EM_JS(void, trw_storage_remove, (const char* key), {
-    try {
-        localStorage.removeItem(UTF8ToString(key));
-    } catch (e) {
-    }
+    try { localStorage.removeItem(UTF8ToString(key)); } catch (e) {}
 });
+// clang-format on
 #endif
 }  // namespace
 

@@ -7,33 +7,35 @@ namespace eng {
 namespace {
 
 // OpenAL's contexts (one AudioContext each) live in the runtime's AL object.
+// The JavaScript inside EM_JS is not C++: clang-format would break "===" apart.
+// clang-format off
 EM_JS(void, trw_page_audio, (int resume, int fromGesture), {
     var state = Module.trwAudio || (Module.trwAudio = {unlocked : false, hidden : false});
     if (fromGesture) state.unlocked = true;
-    if (!resume)
-        state.hidden = true;
-    else if (!fromGesture)
-        state.hidden = false;
-    if (typeof AL == = 'undefined' || !AL.contexts) return;
+    if (!resume) state.hidden = true;
+    else if (!fromGesture) state.hidden = false;
+    if (typeof AL === 'undefined' || !AL.contexts) return;
     for (var id in AL.contexts) {
         var ac = AL.contexts[id] && AL.contexts[id].audioCtx;
         if (!ac) continue;
         try {
             if (!resume) {
-                if (ac.state == = 'running') ac.suspend();
-            } else if (state.unlocked&& !state.hidden&& ac.state != = 'running') {
+                if (ac.state === 'running') ac.suspend();
+            } else if (state.unlocked && !state.hidden && ac.state !== 'running') {
                 ac.resume();
             }
         } catch (e) {
         }
     }
 });
+// clang-format on
 
 // Lets the page (and its tests) read the state of the game's audio contexts: "running", "suspended", ...
+// clang-format off
 EM_JS(void, trw_page_install, (), {
     Module.trwAudioStates = function() {
         var out = [];
-        if (typeof AL == = 'undefined' || !AL.contexts) return out;
+        if (typeof AL === 'undefined' || !AL.contexts) return out;
         for (var id in AL.contexts)
             if (AL.contexts[id] && AL.contexts[id].audioCtx) out.push(AL.contexts[id].audioCtx.state);
         return out;
@@ -42,7 +44,7 @@ EM_JS(void, trw_page_install, (), {
 
 EM_JS(void, trw_page_call, (const char* hook, int value), {
     var name = UTF8ToString(hook);
-    if (typeof Module[name] == = 'function') {
+    if (typeof Module[name] === 'function') {
         try {
             Module[name](value);
         } catch (e) {
@@ -53,13 +55,14 @@ EM_JS(void, trw_page_call, (const char* hook, int value), {
 
 EM_JS(void, trw_page_error, (const char* message), {
     var text = UTF8ToString(message);
-    if (typeof Module.trwShowError == = 'function') Module.trwShowError(text);
+    if (typeof Module.trwShowError === 'function') Module.trwShowError(text);
 });
 
 EM_JS(int, trw_page_screen, (int which), {
     var s = window.screen || {};
     return (which ? s.height : s.width) | 0;
 });
+// clang-format on
 
 }  // namespace
 
