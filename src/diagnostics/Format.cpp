@@ -1,8 +1,10 @@
 #include "diagnostics/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace trw::diag {
 
@@ -24,11 +26,23 @@ std::string Num(float v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
     if (v == 0.f) return "0";
-    char buffer[48];
-    for (int precision = 1; precision <= 9; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(v));
+    // The fewest significant digits that read back as the same float, found in exponent form ("1.25e+01")...
+    char buffer[64];
+    int digits = 1;
+    for (; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, static_cast<double>(v));
         if (std::strtof(buffer, nullptr) == v) break;
     }
+    const char* e = std::strchr(buffer, 'e');
+    const int exponent = e ? std::atoi(e + 1) : 0;
+    // ...then written out in ordinary decimal form (10, 12.5, 0.0003), as a reader expects; only magnitudes far
+    // from the game's numbers keep the exponent form.
+    if (exponent < -5 || exponent >= 15) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
+        return buffer;
+    }
+    const int decimals = std::max(0, digits - 1 - exponent);
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(v));
     return buffer;
 }
 

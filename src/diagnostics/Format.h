@@ -11,7 +11,7 @@ inline std::string Bool(bool b) {
     return b ? "True" : "False";
 }
 std::string StateName(GameManager::State s);
-// The shortest text that reads back as the same float: 0.9, 0.55, 4.5, 1.95.
+// The shortest text that reads back as the same float, in ordinary decimal form: 0.9, 0.55, 10, 1.95.
 std::string Num(float v);
 std::string Fixed(float v, int decimals);
 inline std::string Int(long long v) {

@@ -89,6 +89,14 @@ TEST(DiagnosticsFormatTest, TextForms) {
     EXPECT_EQ(Num(5.f), "5");
     EXPECT_EQ(Num(0.f), "0");
     EXPECT_EQ(Num(-6.2f), "-6.2");
+    // Whole numbers and small fractions in ordinary decimal form, never "1e+01".
+    EXPECT_EQ(Num(10.f), "10");
+    EXPECT_EQ(Num(100.f), "100");
+    EXPECT_EQ(Num(-20.f), "-20");
+    EXPECT_EQ(Num(12.5f), "12.5");
+    EXPECT_EQ(Num(1280.f), "1280");
+    EXPECT_EQ(Num(0.0003f), "0.0003");
+    EXPECT_EQ(Num(16.666666f), "16.666666");
     EXPECT_EQ(Fixed(1.734f, 2), "1.73");
     EXPECT_EQ(Fixed(-0.001f, 2), "0.00");
     EXPECT_EQ(Fixed(14.4f, 0), "14");
