@@ -85,7 +85,7 @@ void UIManager::FillByName() {
         {&BombedText, "BombedText"},       {&FinalScoreText, "FinalScoreText"}, {&FinalBestText, "FinalBestText"},
         {&SlicedText, "SlicedText"},       {&NewBestText, "NewBestText"},       {&TrackText, "TrackText"},
         {&PTrackText, "PTrackText"},       {&PauseBtnLabel, "PauseBtnLabel"},   {&MuteBtnLabel, "MuteBtnLabel"},
-        {&StartBtnLabel, "StartBtnLabel"}, {&ResumeBtnLabel, "ResumeBtnLabel"},
+        {&StartBtnLabel, "StartBtnLabel"}, {&ResumeBtnLabel, "ResumeBtnLabel"}, {&LifeText, "LifeText"},
     };
     for (const auto& [field, name] : texts)
         if (!*field) *field = FindText(name);
@@ -95,6 +95,7 @@ void UIManager::FillByName() {
     };
     FillField(SloganGroup, group("SloganBanner"));
     FillField(ComboGroup, group("ComboBanner"));
+    FillField(LifeGroup, group("LifeBanner"));
     const auto slider = [this](const char* name) -> eng::Slider* {
         eng::Node* n = FindObj(name);
         return n ? n->GetComponent<eng::Slider>() : nullptr;

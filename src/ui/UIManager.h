@@ -41,6 +41,11 @@ public:
     eng::Ref<eng::Text> ScoreText, BestText, LivesText;
     eng::Ref<eng::Text> SloganText, ComboText;
     eng::Ref<eng::CanvasGroup> SloganGroup, ComboGroup;
+    // The life-restored banner's own place ("LifeBanner" with "LifeText"): a life is won back by a cut, whose
+    // slogan takes the slogan banner in the same frame, so the life banner needs a place of its own to be seen.
+    // Without these widgets it falls back to the slogan banner.
+    eng::Ref<eng::Text> LifeText;
+    eng::Ref<eng::CanvasGroup> LifeGroup;
     eng::Ref<eng::Text> PausedText;
     eng::Ref<eng::Text> GameOverText, BombedText, FinalScoreText, FinalBestText, SlicedText, NewBestText;
     eng::Ref<eng::Text> TrackText, PTrackText;
@@ -124,7 +129,7 @@ private:
     const std::string& Line(const std::string& label, int value);
 
     std::shared_ptr<eng::Font> _font;
-    eng::RoutineHandle _sloganCo, _comboCo, _missCo;
+    eng::RoutineHandle _sloganCo, _comboCo, _lifeCo, _missCo;
     bool _syncingSlider = false;
     eng::Ref<GameManager> _gm;
     int _sloganFontSize = 30;

@@ -90,7 +90,17 @@ void UIManager::ShowCombo(int count, int bonus) {
 }
 
 void UIManager::ShowLifeRestore() {
-    ShowSlogan(Strings::Get(Lang(), "liferestore"));
+    const std::string& text = Strings::Get(Lang(), "liferestore");
+    if (!LifeText || !LifeGroup) {
+        ShowSlogan(text);
+        return;
+    }
+    // The slogan banner's style and timing, in the life banner's own place.
+    LifeText->SetText(text);
+    LifeText->FontSize = _sloganFontSize;
+    LifeText->Color = SloganColor;
+    StopRoutine(_lifeCo);
+    _lifeCo = StartRoutine(FadeBanner(LifeGroup, SloganHold));
 }
 
 void UIManager::ShowBombBanner() {

@@ -1,13 +1,29 @@
 // Banners and the miss flash on real time: holds and fades (also while the game is paused at time scale 0), a
 // new slogan restarting the hold, the special banner's style and its reset, HoldBanners freezing both phases, the
-// combo banner beside the slogan, and overlapping miss flashes ending on the colour from before the first.
+// combo banner beside the slogan, the life banner seen on screen together with the slogan of the cut that won the
+// life back, and overlapping miss flashes ending on the colour from before the first.
 #include <gtest/gtest.h>
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "ui/Strings.h"
+#include "support/GlTestContext.h"
 #include "ui/UiGameFixture.h"
 
 namespace {
@@ -26,6 +42,34 @@ protected:
     float SloganAlpha() { return ui()->SloganGroup->Alpha; }
     float ComboAlpha() { return ui()->ComboGroup->Alpha; }
     eng::Text* Slogan() { return ui()->SloganText.Get(); }
+
+    // Renders the frame as the window shows it (scene, then the screen UI) and counts the pixels inside a banner's
+    // rectangle that carry the banners' text colour.
+    int BannerInkPixels(eng::Renderer& renderer, eng::RenderTarget& rt, eng::Node* banner,
+                        const std::string& shot = "") {
+        renderer.Render(scene);
+        if (!rt.BindForDrawing()) return -1;
+        glViewport(0, 0, rt.Width(), rt.Height());
+        eng::CanvasRenderer::DrawScreenCanvases(scene);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        std::vector<eng::Color32> pixels = rt.ReadPixels();
+        if (!shot.empty()) {
+            std::vector<eng::Color32> opaque = pixels;
+            for (auto& c : opaque) c.a = 255;
+            eng::Screenshot::WritePng((std::filesystem::path(TRW_TEST_SHOTS_DIR) / shot).string(), rt.Width(),
+                                      rt.Height(), opaque);
+        }
+        const eng::UiRect r = eng::RectTransform::Of(banner)->ScreenRect();
+        const glm::vec4 ink = trw::UIManager::SloganColor * 255.f;
+        int count = 0;
+        for (int y = std::max(0, static_cast<int>(r.Min.y)); y < std::min(rt.Height(), static_cast<int>(r.Max.y)); ++y)
+            for (int x = std::max(0, static_cast<int>(r.Min.x)); x < std::min(rt.Width(), static_cast<int>(r.Max.x));
+                 ++x) {
+                const eng::Color32 c = pixels[static_cast<size_t>(y) * rt.Width() + x];
+                if (std::abs(c.r - ink.r) < 24 && std::abs(c.g - ink.g) < 24 && std::abs(c.b - ink.b) < 40) ++count;
+            }
+        return count;
+    }
 };
 
 }  // namespace
@@ -86,8 +130,8 @@ TEST_F(BannerTest, ANormalSloganInterruptsTheSpecialOneAtNormalSize) {
     const int normal = ui()->SloganFontSize();
     ui()->ShowRuvoBanner("King");
     Seconds(0.5f);
-    ui()->ShowLifeRestore();
-    EXPECT_EQ(Slogan()->GetText(), trw::Strings::Get(gm->Language, "liferestore"));
+    ui()->ShowSlogan("Baker");
+    EXPECT_EQ(Slogan()->GetText(), "Baker");
     EXPECT_EQ(Slogan()->FontSize, normal);
     EXPECT_FLOAT_EQ(Slogan()->GetNode()->LocalScale.x, 1.f);
     EXPECT_EQ(Slogan()->Color, trw::UIManager::SloganColor);
@@ -162,4 +206,44 @@ TEST_F(BannerTest, ARealMissFlashesTheLivesLine) {
     Frames(30);
     EXPECT_EQ(ui()->LivesText->GetText(), "生命: XX");
     EXPECT_NE(ui()->LivesText->Color, trw::UIManager::MissColor);
+}
+
+TEST_F(BannerTest, ALifeWonBackByACutIsSeenTogetherWithItsSlogan) {
+    ASSERT_NE(testsupport::GlTestContext::Get(), nullptr);
+    ASSERT_TRUE(ui()->LifeGroup);
+    gm->PauseToggle();  // back to play
+    spawner->NaturalSpawningEnabled = false;
+    gm->TestSetScore(99);
+    gm->TestSetLives(2);
+    HeadAt("jelko", {0.f, 0.f});
+    eng::RenderTarget rt(540, 960);
+    parts.Camera->TargetTexture = &rt;
+    eng::Renderer renderer;
+    eng::Node* lifeBanner = ui()->LifeGroup->GetNode();
+    eng::Node* sloganBanner = ui()->SloganGroup->GetNode();
+    EXPECT_EQ(BannerInkPixels(renderer, rt, lifeBanner), 0) << "no life banner before the cut";
+
+    gm->TrySliceSegment({-2.f, 0.f}, {2.f, 0.f}, 7);
+    Frames(1);
+    ASSERT_EQ(gm->Score(), 100);
+    ASSERT_EQ(gm->Lives(), 3);
+    // Both texts stand, each at full alpha in its own place, and both are drawn.
+    EXPECT_EQ(ui()->LifeText->GetText(), trw::Strings::Get(gm->Language, "liferestore"));
+    EXPECT_EQ(Slogan()->GetText(), trw::Strings::StripEmoji(trw::Strings::Get(gm->Language, "shout_jelko")));
+    EXPECT_EQ(ui()->LifeGroup->Alpha, 1.f);
+    EXPECT_EQ(SloganAlpha(), 1.f);
+    const eng::UiRect life = eng::RectTransform::Of(lifeBanner)->ScreenRect();
+    const eng::UiRect slogan = eng::RectTransform::Of(sloganBanner)->ScreenRect();
+    EXPECT_TRUE(life.Max.y <= slogan.Min.y || slogan.Max.y <= life.Min.y) << "the two banners do not overlap";
+    EXPECT_GT(BannerInkPixels(renderer, rt, lifeBanner, "banner-life-and-slogan.png"), 150)
+        << "the life banner's text is drawn";
+    EXPECT_GT(BannerInkPixels(renderer, rt, sloganBanner), 150) << "the slogan's text is drawn";
+
+    // It holds and fades on the slogan banner's clock: 1.5 s, then 0.4 s.
+    Seconds(1.45f);
+    EXPECT_EQ(ui()->LifeGroup->Alpha, 1.f);
+    Seconds(0.5f);
+    EXPECT_EQ(ui()->LifeGroup->Alpha, 0.f);
+    EXPECT_EQ(BannerInkPixels(renderer, rt, lifeBanner), 0);
+    parts.Camera->TargetTexture = nullptr;
 }
