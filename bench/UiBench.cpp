@@ -35,6 +35,7 @@ struct UiScene {
     std::vector<eng::Text*> texts;
     std::vector<std::string> values;
     eng::UiBatch batch;
+    eng::CanvasRenderer canvases;
 
     explicit UiScene(const std::shared_ptr<eng::Font>& font) {
         eng::Time::Reset();
@@ -58,7 +59,7 @@ struct UiScene {
     void Frame() {
         for (size_t i = 0; i < texts.size(); ++i) texts[i]->SetText(values[i]);
         scene.Frame(1.f / 60.f);
-        eng::CanvasRenderer::BuildScreenCanvases(scene, batch);
+        canvases.BuildScreenCanvases(scene, batch);
     }
 };
 

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
 
     eng::Scene scene;
     eng::Renderer renderer;
+    eng::CanvasRenderer screenUi;
     bool built = false;
     const std::string shotPath = args.Value("--shot").value_or("");
     const std::string statsEndpoint = args.Value("--stats-endpoint").value_or("");
@@ -65,8 +66,8 @@ int main(int argc, char** argv) {
             if (!statsEndpoint.empty()) parts.Game->StatsEndpointOverride = statsEndpoint;
         }
         scene.Frame(dt);
-        renderer.Render(scene);  // the screen-space UI draws after this
-        eng::CanvasRenderer::DrawScreenCanvases(scene);
+        renderer.Render(scene);
+        screenUi.DrawScreenCanvases(scene, renderer);  // the screen-space UI over the scene
         if (++frame == config.maxFrames && !shotPath.empty()) {
             std::string error;
             if (!eng::Screenshot::Request(shotPath, &error)) eng::Log::Error("TRW screenshot: " + error);

@@ -134,7 +134,7 @@ protected:
         renderer.Render(scene);
         ASSERT_TRUE(rt.BindForDrawing());
         glViewport(0, 0, rt.Width(), rt.Height());
-        eng::CanvasRenderer::DrawScreenCanvases(scene);
+        eng::CanvasRenderer().DrawScreenCanvases(scene, renderer);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         std::vector<eng::Color32> pixels = rt.ReadPixels();
         for (auto& c : pixels) c.a = 255;

@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -26,9 +27,8 @@ namespace {
 
 static_assert(sizeof(QuadVertex) == 24, "quad vertices are packed as 3 + 2 floats and 4 bytes");
 
-Renderer* g_current = nullptr;
-// Frames of every renderer count on one clock: a program remembers the frame its camera uniforms were set for,
-// and programs are shared by all renderers.
+// Part of the process-wide GL context (see docs/architecture.md): programs are shared by all renderers and
+// remember the frame their camera uniforms were set for, so the frames of every renderer count on one clock.
 uint64_t g_frameClock = 0;
 
 GLenum ToGl(BlendFactor f) {
@@ -82,6 +82,9 @@ struct Renderer::Gpu {
     bool ready = false;
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
     GLuint overlayVao = 0, overlayVbo = 0;
+    GLuint overlayProgram = 0;
+    GLint overlayToClip = -1, overlayAtlas = -1;
+    bool overlayFailed = false;
     GLuint instanceVbo = 0;
     GLuint white = 0;
     size_t quadVboBytes = 0, overlayVboBytes = 0, instanceBytes = 0;
@@ -114,6 +117,14 @@ struct Renderer::Gpu {
         boundProgram = 0;
         blendState = cullState = zwriteState = -1;
     }
+    // The only places that change GL's fixed-function state; each skips a setting GL already has.
+    void SetBlend(bool on, BlendFactor src, BlendFactor dst);
+    void SetCull(CullMode mode);
+    void SetDepthWrite(bool on);
+    // Leaves GL plain for whoever draws next: no program, vertex array or buffer bound, depth test, blending and
+    // culling off, depth writes on.
+    void LeavePlain();
+    bool EnsureOverlayProgram();
     void EnsureIndexCapacity(uint32_t quads);
     static void Upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes);
     Shader::Program* ProgramFor(const Material& m, bool quads);
@@ -154,7 +165,79 @@ void Renderer::Gpu::Init() {
         glBindVertexArray(0);
     };
     makeQuadVao(quadVao, quadVbo);
-    makeQuadVao(overlayVao, overlayVbo);
+
+    glGenVertexArrays(1, &overlayVao);
+    glGenBuffers(1, &overlayVbo);
+    glBindVertexArray(overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
+    const GLsizei stride = sizeof(OverlayVertex);
+    const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(OverlayVertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(OverlayVertex, Uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(OverlayVertex, Color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(OverlayVertex, Params)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+    glBindVertexArray(0);
+}
+
+bool Renderer::Gpu::EnsureOverlayProgram() {
+    if (overlayProgram) return true;
+    if (overlayFailed) return false;
+    overlayProgram = LinkGlProgram("Overlay", OverlayVertexSource(), OverlayFragmentSource());
+    if (!overlayProgram) {
+        overlayFailed = true;
+        return false;
+    }
+    overlayToClip = glGetUniformLocation(overlayProgram, "uToClip");
+    overlayAtlas = glGetUniformLocation(overlayProgram, "uAtlas");
+    return true;
+}
+
+void Renderer::Gpu::SetBlend(bool on, BlendFactor src, BlendFactor dst) {
+    const int blend = on ? ((static_cast<int>(src) << 8) | static_cast<int>(dst)) + 1 : 0;
+    if (blend == blendState) return;
+    if (blend == 0) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(ToGl(src), ToGl(dst), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    blendState = blend;
+}
+
+void Renderer::Gpu::SetCull(CullMode mode) {
+    const int cull = static_cast<int>(mode);
+    if (cull == cullState) return;
+    if (mode == CullMode::Off) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(mode == CullMode::Front ? GL_FRONT : GL_BACK);
+    }
+    cullState = cull;
+}
+
+void Renderer::Gpu::SetDepthWrite(bool on) {
+    const int zwrite = on ? 1 : 0;
+    if (zwrite == zwriteState) return;
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+    zwriteState = zwrite;
+}
+
+void Renderer::Gpu::LeavePlain() {
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ResetCache();
 }
 
 void Renderer::Gpu::EnsureIndexCapacity(uint32_t quads) {
@@ -209,32 +292,9 @@ void Renderer::Gpu::ApplyFrame(Shader::Program& p) {
 }
 
 void Renderer::Gpu::ApplyMaterial(Shader::Program& p, const Material& m, const Texture* texture) {
-    // Fixed-function state.
-    const int blend = m.Blends() ? ((static_cast<int>(m.SrcBlend) << 8) | static_cast<int>(m.DstBlend)) + 1 : 0;
-    if (blend != blendState) {
-        if (blend == 0) {
-            glDisable(GL_BLEND);
-        } else {
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(ToGl(m.SrcBlend), ToGl(m.DstBlend), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        }
-        blendState = blend;
-    }
-    const int cull = static_cast<int>(m.Cull);
-    if (cull != cullState) {
-        if (m.Cull == CullMode::Off) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glCullFace(m.Cull == CullMode::Front ? GL_FRONT : GL_BACK);
-        }
-        cullState = cull;
-    }
-    const int zwrite = m.ZWrite ? 1 : 0;
-    if (zwrite != zwriteState) {
-        glDepthMask(m.ZWrite ? GL_TRUE : GL_FALSE);
-        zwriteState = zwrite;
-    }
+    SetBlend(m.Blends(), m.SrcBlend, m.DstBlend);
+    SetCull(m.Cull);
+    SetDepthWrite(m.ZWrite);
 
     // Textures: the main one on unit 0, the material's named ones on the units after it.
     const Texture* main = texture ? texture : m.MainTexture.get();
@@ -303,12 +363,9 @@ void Renderer::Gpu::Execute(const Command& c, RenderStats& stats) {
     ++stats.DrawCalls;
 }
 
-Renderer::Renderer() : _gpu(std::make_unique<Gpu>()) {
-    g_current = this;
-}
+Renderer::Renderer() : _gpu(std::make_unique<Gpu>()) {}
 
 Renderer::~Renderer() {
-    if (g_current == this) g_current = nullptr;
     Gpu& g = *_gpu;
     if (!g.ready) return;
     glDeleteVertexArrays(1, &g.quadVao);
@@ -316,10 +373,7 @@ Renderer::~Renderer() {
     const GLuint buffers[] = {g.quadVbo, g.quadIbo, g.overlayVbo, g.instanceVbo};
     glDeleteBuffers(4, buffers);
     glDeleteTextures(1, &g.white);
-}
-
-Renderer* Renderer::Current() {
-    return g_current;
+    if (g.overlayProgram) glDeleteProgram(g.overlayProgram);
 }
 
 void Renderer::Render(Scene& scene) {
@@ -481,49 +535,46 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     g.EnsureIndexCapacity(static_cast<uint32_t>(g.stream.size() / 4));
     for (const Gpu::Command& c : g.commands) g.Execute(c, _stats);
 
-    // Leave GL plain for whoever draws next.
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    g.LeavePlain();
     if (toTarget) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     _stats.PrepareSeconds = std::chrono::duration<double>(prepared - collecting).count();
     _stats.TotalSeconds = std::chrono::duration<double>(Clock::now() - started).count();
 }
 
-void Renderer::DrawQuadsNow(const Material* material, const Texture* texture, std::span<const QuadVertex> vertices,
-                            const glm::mat4& viewProjection) {
-    const uint32_t quadCount = static_cast<uint32_t>(vertices.size() / 4);
-    if (quadCount == 0) return;
+int Renderer::DrawOverlay(std::span<const OverlayVertex> vertices, std::span<const OverlayCommand> commands,
+                          const glm::mat4& toClip, glm::ivec2 viewport) {
+    const auto quadCount = static_cast<uint32_t>(vertices.size() / 4);
+    if (quadCount == 0 || commands.empty()) return 0;
     Gpu& g = *_gpu;
     g.Init();
+    if (!g.EnsureOverlayProgram()) return 0;
     g.ResetCache();
-    const Material& m = material ? *material : *Material::DefaultSprite();
-    Shader::Program* p = g.ProgramFor(m, true);
-    if (!p) return;
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(p->id);
-    g.boundProgram = p->id;
-    p->frameStamp = 0;  // the next Render sets its own camera again
-    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform1i(p->lightCount, 0);
-    g.ApplyMaterial(*p, m, texture);
-    Gpu::Upload(GL_ARRAY_BUFFER, g.overlayVbo, g.overlayVboBytes, vertices.data(),
-                static_cast<size_t>(quadCount) * 4u * sizeof(QuadVertex));
     g.EnsureIndexCapacity(quadCount);
+    Gpu::Upload(GL_ARRAY_BUFFER, g.overlayVbo, g.overlayVboBytes, vertices.data(),
+                static_cast<size_t>(quadCount) * 4u * sizeof(OverlayVertex));
+    glViewport(0, 0, viewport.x, viewport.y);
+    glUseProgram(g.overlayProgram);
+    glUniformMatrix4fv(g.overlayToClip, 1, GL_FALSE, glm::value_ptr(toClip));
+    glUniform1i(g.overlayAtlas, 0);
+    glDisable(GL_DEPTH_TEST);
+    g.SetCull(CullMode::Off);
+    g.SetDepthWrite(false);
+    g.SetBlend(true, BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(g.overlayVao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6u), GL_UNSIGNED_INT, nullptr);
-    ++_stats.DrawCalls;
-    _stats.QuadsDrawn += static_cast<int>(quadCount);
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    int calls = 0;
+    for (const OverlayCommand& c : commands) {
+        const uint32_t count = std::min(c.QuadCount, quadCount - std::min(c.FirstQuad, quadCount));
+        if (count == 0) continue;
+        glBindTexture(GL_TEXTURE_2D, c.Atlas ? c.Atlas : g.white);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6u), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(c.FirstQuad) * 6u * sizeof(uint32_t)));
+        ++calls;
+        _stats.QuadsDrawn += static_cast<int>(count);
+    }
+    _stats.DrawCalls += calls;
+    g.LeavePlain();
+    return calls;
 }
 
 }  // namespace eng

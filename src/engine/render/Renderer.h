@@ -7,10 +7,11 @@
 //      render queue, then sorting order (higher over lower), then distance from the camera (farther first),
 //      depth-tested, writing depth only where the material asks; runs of quads with one material and texture
 //      are one draw call.
-// The screen-space UI comes last and is not part of Render: the application calls Render(scene) and then lets
-// the UI draw over the result (DrawQuadsNow is there for it), then the frame is shown.
+//   4. the overlay, after Render: the screen-space UI's quads (CanvasRenderer builds them, DrawOverlay draws them)
+//      over the bound framebuffer, blended, without depth.
+// The renderer is the only code that sets GL state or links GL programs (through LinkGlProgram).
 //
-// After Render and DrawQuadsNow the GL state is left plain: no program, no vertex array, depth test and blending
+// After Render and DrawOverlay the GL state is left plain: no program, no vertex array, depth test and blending
 // off, depth writes on, culling off, the default framebuffer bound (unless the camera draws into a target).
 #include <cstdint>
 #include <memory>
@@ -18,15 +19,15 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/Overlay.h"
 
 namespace eng {
 
 class Camera;
-class Material;
 class Scene;
-class Texture;
 
 struct RenderStats {
     int DrawCalls = 0;
@@ -45,22 +46,19 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // The most recently made renderer that is still alive (null when none).
-    static Renderer* Current();
-
     // Draws the scene through its first active, enabled camera into that camera's target (or the window).
     // Without a camera the view is cleared to black.
     void Render(Scene& scene);
     // Draws the scene through this camera.
     void Render(Scene& scene, Camera& camera);
 
-    // Draws quads at once over whatever is in the bound framebuffer, without depth testing, with the
-    // material's blending (null: the default sprite material) and the texture (null: the material's or white).
-    // Positions go through viewProjection, e.g. an orthographic pixel projection for the screen-space UI.
-    void DrawQuadsNow(const Material* material, const Texture* texture, std::span<const QuadVertex> vertices,
-                      const glm::mat4& viewProjection);
+    // Draws overlay quads over whatever is in the bound framebuffer of that pixel size (straight-alpha blending,
+    // no depth test, no depth writes), one draw call per command, positions through toClip (e.g. pixels to clip
+    // space). Returns the draw calls made, which are also added to Stats.
+    int DrawOverlay(std::span<const OverlayVertex> vertices, std::span<const OverlayCommand> commands,
+                    const glm::mat4& toClip, glm::ivec2 viewport);
 
-    // Counts of the last Render (DrawQuadsNow adds its draw calls to them).
+    // Counts of the last Render (DrawOverlay adds its draw calls to them).
     const RenderStats& Stats() const { return _stats; }
 
     struct Gpu;

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "engine/core/Log.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/ShaderProgram.h"
 
 namespace eng {
@@ -143,23 +143,6 @@ std::map<std::string, std::shared_ptr<Shader>, std::less<>>& Table() {
     return *table;
 }
 
-GLuint Compile(GLenum type, const std::string& source, std::string& log) {
-    GLuint s = glCreateShader(type);
-    const char* src = source.c_str();
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buffer[2048] = {};
-        glGetShaderInfoLog(s, sizeof buffer, nullptr, buffer);
-        log = buffer;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 }  // namespace
 
 int Shader::Program::Location(std::string_view name) {
@@ -209,31 +192,8 @@ Shader::Program* Shader::QuadProgram() {
 }
 
 Shader::Program* Shader::Build(bool quads) {
-    std::string log;
-    const GLuint vs = Compile(GL_VERTEX_SHADER, quads ? VertexQuad : VertexMesh, log);
-    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, std::string(FragmentPrelude) + _fragment, log) : 0;
-    GLuint prog = 0;
-    if (vs && fs) {
-        prog = glCreateProgram();
-        glAttachShader(prog, vs);
-        glAttachShader(prog, fs);
-        glLinkProgram(prog);
-        GLint ok = 0;
-        glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char buffer[2048] = {};
-            glGetProgramInfoLog(prog, sizeof buffer, nullptr, buffer);
-            log = buffer;
-            glDeleteProgram(prog);
-            prog = 0;
-        }
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    if (!prog) {
-        Log::Error("TRW shader " + _name + " does not compile: " + log);
-        return nullptr;
-    }
+    const GLuint prog = LinkGlProgram(_name, quads ? VertexQuad : VertexMesh, std::string(FragmentPrelude) + _fragment);
+    if (!prog) return nullptr;
     auto* p = new Program();
     p->id = prog;
     auto loc = [prog](const char* n) { return glGetUniformLocation(prog, n); };

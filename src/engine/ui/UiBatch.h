@@ -1,12 +1,14 @@
 #pragma once
-// UiBatch: the quads of one or more canvases, ready for the GPU. Rectangles (flat or with rounded corners, edges
-// antialiased in the shader) and distance-field glyphs share one vertex format and one shader, so a canvas
-// breaks into draw commands only where the font atlas changes. The vectors keep their storage between frames.
+// UiBatch: the quads of one or more canvases, ready for the renderer's overlay. Rectangles (flat or with rounded
+// corners, edges antialiased in the shader) and distance-field glyphs share one vertex format and one shader, so
+// a canvas breaks into draw commands only where the font atlas changes. The vectors keep their storage between
+// frames.
 #include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "engine/render/Overlay.h"
 #include "engine/ui/RectTransform.h"
 
 namespace eng {
@@ -14,14 +16,8 @@ namespace eng {
 class Font;
 struct GlyphQuad;
 
-struct UiVertex {
-    glm::vec3 Position;
-    glm::vec2 Uv;      // glyphs: atlas coordinates; rectangles: the point relative to the rectangle's centre
-    uint32_t Color;    // RGBA, 8 bits each, straight alpha
-    glm::vec4 Params;  // x: 1 for a glyph, 0 for a rectangle. Rectangles: y, z half size, w corner radius.
-                       // Glyphs: y the field value of the outline's outer edge (0.5: no outline), z its colour
-                       // as 0xRRGGBB, w its alpha
-};
+// The overlay's vertex: rectangles and glyphs in one format (see Overlay.h).
+using UiVertex = OverlayVertex;
 
 struct UiDrawCommand {
     Font* AtlasFont = nullptr;  // the atlas to bind; null while the command holds rectangles only

@@ -60,18 +60,23 @@ TEST_F(CustomDrawTest, ShaderThatDoesNotCompileFallsBackWithOneErrorLine) {
     EXPECT_EQ(log.Count("TRW shader Test/Broken does not compile"), 1);
 }
 
-TEST_F(CustomDrawTest, QuadsDrawnAfterTheSceneCoverIt) {
+TEST_F(CustomDrawTest, OverlayQuadsDrawnAfterTheSceneCoverIt) {
     AddSprite("scene", Solid({255, 0, 0, 255}), 2.f, {0.f, 0.f, 0.f}, 40);
     renderer.Render(*scene);
-    // The screen-space UI: pixel coordinates, drawn into the same target after the scene.
+    // The screen-space UI: pixel coordinates, drawn into the same target after the scene. A flat rectangle
+    // (rectangle vertices carry their point relative to its centre, and its half size).
     ASSERT_TRUE(target->BindForDrawing());
     const glm::mat4 pixelsToClip = glm::ortho(0.f, float(Size), 0.f, float(Size), -1.f, 1.f);
-    const Color32 c{0, 0, 255, 128};
-    const QuadVertex quad[4] = {{{0.f, 0.f, 0.f}, {0.f, 0.f}, c},
-                                {{32.f, 0.f, 0.f}, {1.f, 0.f}, c},
-                                {{32.f, 32.f, 0.f}, {1.f, 1.f}, c},
-                                {{0.f, 32.f, 0.f}, {0.f, 1.f}, c}};
-    renderer.DrawQuadsNow(nullptr, nullptr, quad, pixelsToClip);
+    const glm::vec4 params(0.f, 16.f, 16.f, 0.f);
+    // 0x80FF0000: red 0, green 0, blue 255, alpha 128 (bytes in RGBA order).
+    const OverlayVertex quad[4] = {{{0.f, 0.f, 0.f}, {-16.f, -16.f}, 0x80FF0000u, params},
+                                   {{32.f, 0.f, 0.f}, {16.f, -16.f}, 0x80FF0000u, params},
+                                   {{32.f, 32.f, 0.f}, {16.f, 16.f}, 0x80FF0000u, params},
+                                   {{0.f, 32.f, 0.f}, {-16.f, 16.f}, 0x80FF0000u, params}};
+    const OverlayCommand command{0, 0, 1};
+    const int drawsBefore = renderer.Stats().DrawCalls;
+    EXPECT_EQ(renderer.DrawOverlay(quad, {&command, 1}, pixelsToClip, {Size, Size}), 1);
+    EXPECT_EQ(renderer.Stats().DrawCalls, drawsBefore + 1);
     pixels = target->ReadPixels();
     EXPECT_TRUE(Near(At(10, 10), {127, 0, 128, 255}));
     EXPECT_TRUE(Near(At(50, 50), {255, 0, 0, 255}));

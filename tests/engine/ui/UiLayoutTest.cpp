@@ -13,6 +13,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -173,7 +174,8 @@ TEST_F(UiLayoutTest, TheMenuDrawsWhereItIsLaidOut) {
     glViewport(0, 0, 540, 960);
     glClearColor(0.3f, 0.5f, 0.7f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
-    CanvasRenderer::DrawScreenCanvases(scene);
+    Renderer renderer;
+    CanvasRenderer().DrawScreenCanvases(scene, renderer);
     const auto pixels = target.ReadPixels();
     if (std::getenv("TRW_UI_SHOTS")) Screenshot::WritePng("/tmp/trw-ui-menu.png", 540, 960, pixels);
     const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 540 + static_cast<size_t>(x)]; };

@@ -78,7 +78,7 @@ protected:
         glViewport(0, 0, W, H);
         glClearColor(0.f, 0.f, 0.f, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        CanvasRenderer::DrawScreenCanvases(scene);
+        lastDrawCalls = ui.DrawScreenCanvases(scene, overlay);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         Picture p = Capture(target, name);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -86,6 +86,9 @@ protected:
     }
 
     RenderTarget target{W, H};
+    Renderer overlay;
+    CanvasRenderer ui;
+    int lastDrawCalls = 0;
     std::shared_ptr<Font> font;
     Scene scene;
     Canvas* canvas = nullptr;
@@ -103,7 +106,7 @@ TEST_F(UiRenderTest, TextIsDrawnInsideItsLaidOutBoxAndNowhereElse) {
     EXPECT_EQ(p.Lit(), inside) << "ink outside the line's box";
     EXPECT_GT(p.Lit(0, 0, W / 2, H), 300);  // centred: both halves carry ink
     EXPECT_GT(p.Lit(W / 2, 0, W, H), 300);
-    EXPECT_EQ(CanvasRenderer::LastDrawCalls(), 1);
+    EXPECT_EQ(lastDrawCalls, 1);
 
     const int width = right - left;
     text->Alignment = TextAnchor::UpperLeft;
