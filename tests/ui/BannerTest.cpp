@@ -50,7 +50,7 @@ protected:
         renderer.Render(scene);
         if (!rt.BindForDrawing()) return -1;
         glViewport(0, 0, rt.Width(), rt.Height());
-        eng::CanvasRenderer::DrawScreenCanvases(scene);
+        eng::CanvasRenderer().DrawScreenCanvases(scene, renderer);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         std::vector<eng::Color32> pixels = rt.ReadPixels();
         if (!shot.empty()) {
