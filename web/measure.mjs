@@ -1,48 +1,71 @@
-// Measures the web build as a player gets it: the bytes needed before the title screen as served with gzip, the
-// music fetched afterwards, and the time from the start of the page load to the first frame in headless Chromium
-// (median of several loads).
+// Measures the web build as a player gets it, on a throttled network (10 Mbit/s down and up, 40 ms latency,
+// Chromium's own network emulation): the bytes the page downloads before its first frame (as sent by
+// web/serve.mjs, compressed where it compresses), what comes after it, and the time from the start of the page
+// load to the first frame (median of several loads, each in a fresh browser context with an empty cache).
 //
-//   node web/measure.mjs [LOADS]
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import path from 'node:path';
-import zlib from 'node:zlib';
-import { BuildDir, launch, startServer, openPage } from './tests/browser.mjs';
+//   node web/measure.mjs [LOADS]          (make web first)
+import { BuildDir, launch, startServer } from './tests/browser.mjs';
 
-const FirstDownload = ['index.html', 'page.js', 'page.css', 'tarrowick.js', 'tarrowick.wasm', 'tarrowick.data',
-  'tarrowick.data.js'];
-const kb = (n) => (n / 1024).toFixed(1).padStart(8) + ' KiB';
-let raw = 0, gz = 0;
-console.log('before the first frame (raw, gzip):');
-for (const f of FirstDownload) {
-  const bytes = readFileSync(path.join(BuildDir, f));
-  const packed = zlib.gzipSync(bytes, { level: 9 }).length;
-  raw += bytes.length;
-  gz += packed;
-  console.log(`  ${f.padEnd(20)} ${kb(bytes.length)} ${kb(packed)}`);
-}
-console.log(`  ${'total'.padEnd(20)} ${kb(raw)} ${kb(gz)}  (${(gz / 1e6).toFixed(2)} MB)`);
-const bgm = path.join(BuildDir, 'assets', 'BGM');
-const tracks = readdirSync(bgm).map((f) => statSync(path.join(bgm, f)).size);
-console.log(`music, fetched one track at a time after the first frame: ${tracks.length} tracks, ` +
-  `${kb(Math.min(...tracks)).trim()} to ${kb(Math.max(...tracks)).trim()} each`);
-
+const Throttle = { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 };
 const loads = Number(process.argv[2] || 5);
+
+// One load: the first-frame time, and every response's path, encoded (wire) size and whether it finished
+// before the first frame.
+async function measureLoad(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+  await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => route.abort());
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+  await cdp.send('Network.emulateNetworkConditions', Throttle);
+  const urls = new Map();
+  const responses = [];
+  let firstFrame = false;
+  cdp.on('Network.requestWillBeSent', (e) => urls.set(e.requestId, e.request.url));
+  cdp.on('Network.loadingFinished', (e) => {
+    const u = urls.get(e.requestId);
+    if (u) responses.push({ path: new URL(u).pathname, bytes: e.encodedDataLength, beforeFirstFrame: !firstFrame });
+  });
+  const frameLine = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('no first frame within 60 s')), 60000);
+    page.on('console', (msg) => {
+      if (/^TRW first frame after/.test(msg.text())) {
+        firstFrame = true;
+        clearTimeout(timer);
+        resolve();
+      }
+    });
+  });
+  await page.goto(url);
+  await frameLine;
+  const ms = await page.evaluate(() => window.trwFirstFrameMs);
+  // What the page goes on to fetch by itself in the next seconds (the deferred files).
+  await page.waitForTimeout(3000);
+  await context.close();
+  return { ms, responses };
+}
+
+const kb = (n) => (n / 1024).toFixed(1).padStart(8) + ' KiB';
 const server = await startServer();
 const browser = await launch();
-const times = [];
+const runs = [];
 try {
-  for (let i = 0; i < loads; ++i) {
-    const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
-    const page = await openPage(context, server.url);
-    await page.waitForLine(/^TRW first frame after/);
-    times.push(await page.evaluate(() => window.trwFirstFrameMs));
-    await context.close();
-  }
+  for (let i = 0; i < loads; ++i) runs.push(await measureLoad(browser, server.url));
 } finally {
   await browser.close();
   await server.close();
 }
-times.sort((a, b) => a - b);
+
+const first = runs[0].responses;
+const before = first.filter((r) => r.beforeFirstFrame), after = first.filter((r) => !r.beforeFirstFrame);
+const sum = (list) => list.reduce((n, r) => n + r.bytes, 0);
+console.log(`network: ${Throttle.downloadThroughput * 8 / 1e6} Mbit/s, ${Throttle.latency} ms latency; build ${BuildDir}`);
+console.log('before the first frame (bytes on the wire):');
+for (const r of before) console.log(`  ${r.path.padEnd(36)} ${kb(r.bytes)}`);
+console.log(`  ${'total'.padEnd(36)} ${kb(sum(before))}  (${(sum(before) / 1e6).toFixed(2)} MB)`);
+console.log(`after the first frame, within 3 s: ${after.length} files, ${kb(sum(after)).trim()}`);
+const times = runs.map((r) => r.ms).sort((a, b) => a - b);
 console.log(`page load to first frame (headless Chromium, SwiftShader, ${loads} loads): median ` +
   `${Math.round(times[times.length >> 1])} ms, fastest ${Math.round(times[0])} ms, slowest ` +
   `${Math.round(times[times.length - 1])} ms`);

@@ -1,6 +1,7 @@
 // Desktop backend over SDL2: window, GL ES 3.0 context, events, frame pacing.
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +15,8 @@ namespace eng {
 namespace {
 int g_exitStatus = 0;
 bool g_exitRequested = false;
+// Start of the process as this program sees it (static initialisation), for the first-frame line.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 Key MapKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
@@ -197,7 +200,11 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
 
         if (!frame(dt)) break;
         SDL_GL_SwapWindow(win.window);
-        ++frames;
+        if (++frames == 1) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                  g_processStart);
+            Log::Info("TRW first frame after " + std::to_string(ms.count()) + " ms");
+        }
         if (config.maxFrames > 0 && frames >= config.maxFrames) break;
 
         // Without vsync (headless, or a driver that refuses it), pace to the target frame rate.

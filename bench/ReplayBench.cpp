@@ -1,0 +1,69 @@
+// A replay of the check run's automatic games: the whole scripted check run plays in this process on the real
+// scene with the real assets, frame after frame at a fixed 1/60 s, drawn as the application draws it. The frames
+// of its automatic games (five games of natural play, the blade cutting seven heads in ten, at four times speed)
+// are measured one by one: the distribution of the game's own CPU per frame (update + render preparation + UI
+// build, see support/RealGame.h), of the whole frame with the GL driver, of the draw calls, and how many frames
+// allocate. One iteration is the whole run (a minute or two on the software rasteriser).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "diagnostics/TestRunner.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "support/RealGame.h"
+
+static void BM_ReplayCheckRunAutoGames(benchmark::State& state) {
+    for (auto _ : state) {
+        eng::Log::SetMinimumLevel(eng::LogLevel::Error);
+        benchsupport::RealGame g({"-trwtest", "--fixed-step"});
+        if (!g.Ok()) return state.SkipWithError(g.Error().c_str());
+        std::vector<double> gameCpu, update, uiBuild, frame, draws;
+        uint64_t framesAllocating = 0, allocations = 0, driverAllocations = 0, overTwentyDraws = 0, overTwoMs = 0;
+        int total = 0;
+        while (!g.Parts.TestRunner->Finished() && total < 100000) {
+            // The automatic games are the part of the run played at four times speed.
+            const bool autoPlay = eng::Time::TimeScale() == 4.f;
+            const benchsupport::FrameTimes t = g.Step(1.f / 60.f);
+            ++total;
+            if (!autoPlay) continue;
+            gameCpu.push_back(1e3 * t.GameCpu());
+            update.push_back(1e3 * t.Update);
+            uiBuild.push_back(1e3 * t.UiBuild);
+            frame.push_back(1e3 * t.Frame);
+            draws.push_back(static_cast<double>(t.DrawCalls));
+            if (t.Allocations.Game > 0) ++framesAllocating;
+            allocations += t.Allocations.Game;
+            driverAllocations += t.Allocations.Driver;
+            if (t.DrawCalls > 20) ++overTwentyDraws;
+            if (t.GameCpu() > 2e-3) ++overTwoMs;
+        }
+        const double n = static_cast<double>(std::max<size_t>(gameCpu.size(), 1));
+        const auto cpu = benchsupport::Summarise(gameCpu);
+        const auto upd = benchsupport::Summarise(update);
+        const auto ui = benchsupport::Summarise(uiBuild);
+        const auto all = benchsupport::Summarise(frame);
+        const auto dc = benchsupport::Summarise(draws);
+        state.counters["checks_passed"] = g.Parts.TestRunner->Passed();
+        state.counters["checks_failed"] = g.Parts.TestRunner->Failed();
+        state.counters["frames"] = static_cast<double>(gameCpu.size());
+        state.counters["cpu_ms_p50"] = cpu.Median;
+        state.counters["cpu_ms_p99"] = cpu.P99;
+        state.counters["cpu_ms_max"] = cpu.Max;
+        state.counters["cpu_over_2ms"] = static_cast<double>(overTwoMs);
+        state.counters["update_ms_max"] = upd.Max;
+        state.counters["ui_ms_max"] = ui.Max;
+        state.counters["frame_ms_p50"] = all.Median;
+        state.counters["frame_ms_p99"] = all.P99;
+        state.counters["draws_p50"] = dc.Median;
+        state.counters["draws_max"] = dc.Max;
+        state.counters["draws_over_20_pct"] = 100.0 * static_cast<double>(overTwentyDraws) / n;
+        state.counters["alloc_frames_pct"] = 100.0 * static_cast<double>(framesAllocating) / n;
+        state.counters["allocs"] = static_cast<double>(allocations);
+        state.counters["driver_allocs"] = static_cast<double>(driverAllocations);
+        eng::Log::SetMinimumLevel(eng::LogLevel::Info);
+    }
+}
+BENCHMARK(BM_ReplayCheckRunAutoGames)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,109 @@
+#include "support/RealGame.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Args.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Random.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/render/Screenshot.h"
+#include "engine/ui/CanvasRenderer.h"
+#include "game/GameManager.h"
+#include "support/GlDrawCounter.h"
+#include "support/OffscreenGl.h"
+
+namespace benchsupport {
+namespace {
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+}  // namespace
+
+std::string GameDataFolder() {
+    // The game's assets of this build lie beside the game, one folder up from the benchmark program.
+    const std::string assets = eng::Paths::ExecutableFolder() + "/../assets";
+    if (std::FILE* f = std::fopen((assets + "/Materials/TRW_Standard.json").c_str(), "rb")) {
+        std::fclose(f);
+        return assets;
+    }
+    return "";
+}
+
+RealGame::RealGame(std::vector<std::string> arguments) {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    if (!OpenOffscreenGl()) {
+        _error = "no offscreen GL ES 3 context";
+        return;
+    }
+    const std::string data = GameDataFolder();
+    if (data.empty()) {
+        _error = "the game's assets are not beside the benchmark (build the release first)";
+        return;
+    }
+    eng::Paths::SetDataFolder(data);
+    eng::Args args;
+    args.Declare({"-trwtest", "", ""});
+    args.Declare({"--fixed-step", "", ""});
+    args.Parse(arguments);
+    eng::Args::SetCurrent(args);
+    eng::Time::Reset();
+    eng::Random::Seed(12345);
+    eng::Screen::SetSize(540, 960, 540, 960);
+    eng::Settings::Open("");
+    Parts = trw::GameScene::Build(Scene);
+    Parts.Game->StatsEndpointOverride = "http://127.0.0.1:9/api/game-stats";
+}
+
+RealGame::~RealGame() {
+    eng::Args::SetCurrent(eng::Args{});
+}
+
+FrameTimes RealGame::Step(float dt) {
+    FrameTimes t;
+    const AllocationCounts allocations = Allocations();
+    const uint64_t draws = GlDrawCalls();
+    const auto start = Clock::now();
+    Scene.Frame(dt);
+    const auto updated = Clock::now();
+    _renderer.Render(Scene);
+    const auto rendered = Clock::now();
+    eng::CanvasRenderer::BuildScreenCanvases(Scene, _ui);
+    const auto built = Clock::now();
+    const float w = static_cast<float>(eng::Screen::Width()), h = static_cast<float>(eng::Screen::Height());
+    if (_ui.QuadCount() > 0) {
+        glViewport(0, 0, eng::Screen::Width(), eng::Screen::Height());
+        eng::CanvasRenderer::DrawBatch(_ui, glm::ortho(0.f, w, 0.f, h, -100000.f, 100000.f));
+    }
+    eng::Screenshot::EndFrame();
+    const auto end = Clock::now();
+    t.Update = Seconds(start, updated);
+    t.Prepare = _renderer.Stats().PrepareSeconds;
+    t.UiBuild = Seconds(rendered, built);
+    t.Frame = Seconds(start, end);
+    t.DrawCalls = GlDrawCalls() - draws;
+    t.Allocations = Allocations() - allocations;
+    return t;
+}
+
+Distribution Summarise(std::vector<double>& values) {
+    Distribution d;
+    if (values.empty()) return d;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    d.Median = values[n / 2];
+    d.P99 = values[std::min(n - 1, static_cast<size_t>(static_cast<double>(n) * 0.99))];
+    d.Max = values.back();
+    return d;
+}
+
+}  // namespace benchsupport
