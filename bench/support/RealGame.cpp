@@ -1,7 +1,5 @@
 #include "support/RealGame.h"
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/Font.h"
 #include "game/GameManager.h"
 #include "support/GlDrawCounter.h"
 #include "support/OffscreenGl.h"
@@ -77,12 +76,17 @@ FrameTimes RealGame::Step(float dt) {
     const auto updated = Clock::now();
     _renderer.Render(Scene);
     const auto rendered = Clock::now();
-    eng::CanvasRenderer::BuildScreenCanvases(Scene, _ui);
+    _screenUi.BuildScreenCanvases(Scene, _ui);
     const auto built = Clock::now();
+    // The rest of what CanvasRenderer::DrawScreenCanvases does, with the layout above timed on its own.
     const float w = static_cast<float>(eng::Screen::Width()), h = static_cast<float>(eng::Screen::Height());
-    if (_ui.QuadCount() > 0) {
-        glViewport(0, 0, eng::Screen::Width(), eng::Screen::Height());
-        eng::CanvasRenderer::DrawBatch(_ui, glm::ortho(0.f, w, 0.f, h, -100000.f, 100000.f));
+    if (_ui.QuadCount() > 0 && w > 0.f && h > 0.f) {
+        _commands.clear();
+        for (const eng::UiDrawCommand& command : _ui.Commands())
+            _commands.push_back(
+                {command.AtlasFont ? command.AtlasFont->Texture() : 0u, command.FirstQuad, command.QuadCount});
+        _renderer.DrawOverlay(_ui.Vertices(), _commands, glm::ortho(0.f, w, 0.f, h, -100000.f, 100000.f),
+                              {eng::Screen::Width(), eng::Screen::Height()});
     }
     eng::Screenshot::EndFrame();
     const auto end = Clock::now();

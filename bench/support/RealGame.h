@@ -13,6 +13,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/UiBatch.h"
 #include "game/GameScene.h"
 #include "support/AllocCounter.h"
@@ -55,7 +56,9 @@ public:
 
 private:
     eng::Renderer _renderer;
+    eng::CanvasRenderer _screenUi;
     eng::UiBatch _ui;
+    std::vector<eng::OverlayCommand> _commands;
     std::string _error;
 };
 
