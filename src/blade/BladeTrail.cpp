@@ -1,11 +1,18 @@
 // BladeController: the glowing trail (a warm-white core over a wide orange halo, both of pooled sprite pieces that
 // fade over their life) and the two glow discs on the tip.
+//
+// The pieces of one layer overlap by design (each is 18 % longer than its span, and a sharp or a back-and-forth
+// drag lays pieces over pieces). Blended one over another they would add up into bright ribs at every joint and a
+// white glare where a drag doubles back, so each layer is drawn as one: at every pixel the most opaque piece over
+// it counts, blended as the plain sprite drawing blends a single piece (eng::BlendOp::MaxCoverage). A swipe then
+// reads as one smooth streak whatever its shape.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "blade/BladeController.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -68,6 +75,18 @@ std::shared_ptr<eng::Texture> BladeController::MakeGlowDiscTexture() {
 }
 
 namespace {
+// The material both trail layers draw with: the default sprite drawing, except that the pieces of a layer do not
+// add up where they overlap.
+const std::shared_ptr<eng::Material>& TrailMaterial() {
+    static const std::shared_ptr<eng::Material> m = [] {
+        auto t = std::make_shared<eng::Material>(*eng::Material::DefaultSprite());
+        t->Name = "TRW_TrailLayer";
+        t->Op = eng::BlendOp::MaxCoverage;
+        return t;
+    }();
+    return m;
+}
+
 template <size_t N>
 void BuildPool(eng::Scene* scene, eng::Node* owner, const char* groupName, const char* pieceName, int order,
                glm::vec4 color, const std::shared_ptr<eng::Sprite>& sprite, std::array<BladeController::Seg, N>& pool) {
@@ -79,6 +98,7 @@ void BuildPool(eng::Scene* scene, eng::Node* owner, const char* groupName, const
         piece->SetParent(group, false);
         auto* sr = piece->AddComponent<eng::SpriteRenderer>();
         sr->Sprite = sprite;
+        sr->Material = TrailMaterial();
         sr->SortingOrder = order;
         sr->Color = color;
         piece->SetActive(false);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "effects/SliceEffects.h"
 #include "engine/core/Paths.h"
@@ -211,6 +212,56 @@ TEST_F(LooksShotTest, LongBladeTrail) {
     Render();
     Save("long-trail");
     EXPECT_GT(Brightness(At({0.f, 0.f})), 400) << "the trail runs through the middle";
+    blade->HandleUp();
+}
+
+// The trail's pieces overlap, but a swipe reads as one smooth streak: along a straight swipe the brightness beside
+// its middle line barely changes from piece to piece, and a drag that doubles back again and again does not pile
+// up into a white glare.
+TEST_F(LooksShotTest, ASwipeIsOneSmoothStreakWhateverItsShape) {
+    ASSERT_NE(GlTestContext::Get(), nullptr);
+    Window(540, 960);
+    StartQuietGame();
+    const glm::vec2 from{-3.6f, -1.f}, to{3.6f, -0.4f};
+    blade->HandleDown(from);
+    for (int i = 1; i <= 12; ++i) {
+        blade->HandleMove(from + (to - from) * (static_cast<float>(i) / 12.f));
+        Frames(1);
+    }
+    Render();
+    Save("trail-straight");
+    const glm::vec2 along = glm::normalize(to - from);
+    const glm::vec2 across{-along.y, along.x};
+    for (const float offset : {0.f, 0.2f, 0.4f}) {
+        std::vector<int> luma;
+        for (int i = 0; i < 300; ++i) {
+            const float t = 0.1f + 0.5f * static_cast<float>(i) / 299.f;  // the older half, away from the tip's glow
+            luma.push_back(Brightness(At(from + (to - from) * t + across * offset)));
+        }
+        std::sort(luma.begin(), luma.end());  // the 5th and 95th percentiles: a star behind does not count
+        const float low = static_cast<float>(luma[15]), high = static_cast<float>(luma[284]);
+        EXPECT_LT(high / low, 1.2f) << "ribs " << offset << " units beside the middle: " << low << " to " << high;
+    }
+    blade->HandleUp();
+    Frames(130);
+
+    // Six strokes back and forth, 0.67 units apart: every point of the box lies under several of them.
+    blade->HandleDown({-3.f, -2.5f});
+    for (int i = 1; i <= 30; ++i) {
+        const float leg = static_cast<float>(i) / 5.f;
+        const float f = leg - std::floor(leg);
+        const bool back = static_cast<int>(leg) % 2 == 1;
+        blade->HandleMove({back ? 3.f - 6.f * f : -3.f + 6.f * f, -2.5f + 4.f * static_cast<float>(i) / 30.f});
+        Frames(1);
+    }
+    Render();
+    Save("trail-zigzag");
+    const glm::vec3 lo = parts.Camera->WorldToScreenPoint({-3.f, -2.5f, 0.f});
+    const glm::vec3 hi = parts.Camera->WorldToScreenPoint({3.f, 1.5f, 0.f});
+    const int x0 = static_cast<int>(lo.x), y0 = static_cast<int>(lo.y), x1 = static_cast<int>(hi.x),
+              y1 = static_cast<int>(hi.y);
+    const int glare = Bright(x0, y0, x1, y1, 3 * 235);
+    EXPECT_LT(glare, (x1 - x0) * (y1 - y0) * 3 / 100) << "near-white pixels where the drag doubled back";
     blade->HandleUp();
 }
 

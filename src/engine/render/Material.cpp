@@ -24,6 +24,8 @@ constexpr std::array<std::pair<std::string_view, BlendFactor>, 10> BlendNames{{
     {"DstAlpha", BlendFactor::DstAlpha},
     {"OneMinusDstAlpha", BlendFactor::OneMinusDstAlpha},
 }};
+constexpr std::array<std::pair<std::string_view, BlendOp>, 2> BlendOpNames{
+    {{"Add", BlendOp::Add}, {"MaxCoverage", BlendOp::MaxCoverage}}};
 constexpr std::array<std::pair<std::string_view, CullMode>, 3> CullNames{
     {{"Off", CullMode::Off}, {"Front", CullMode::Front}, {"Back", CullMode::Back}}};
 
@@ -125,6 +127,7 @@ std::shared_ptr<Material> Material::Load(std::string_view path) {
     r.Bool("emission", m->EmissionEnabled);
     r.Enum("srcBlend", BlendNames, m->SrcBlend);
     r.Enum("dstBlend", BlendNames, m->DstBlend);
+    r.Enum("blendOp", BlendOpNames, m->Op);
     r.Bool("zWrite", m->ZWrite);
     r.Bool("alphaTest", m->AlphaTest);
     r.Number("alphaCutoff", m->AlphaCutoff);

@@ -4,7 +4,7 @@
 //   specular       Smoothness 0..1 (the highlight's sharpness) and Metallic 0..1 (the highlight takes the surface
 //                  colour and the diffuse part fades)
 //   emission       EmissionColor, added after lighting when EmissionEnabled
-//   blending       SrcBlend / DstBlend factors (One / Zero is no blending), ZWrite
+//   blending       SrcBlend / DstBlend factors (One / Zero is no blending), Op (see BlendOp), ZWrite
 //   alpha modes    AlphaTest (discard below AlphaCutoff), AlphaBlend (output the surface alpha; otherwise it is 1),
 //                  AlphaPremultiply (also multiply the diffuse colour by alpha)
 //   RenderQueue    up to 2500 draws in the opaque pass; above it in the blended pass (see Renderer.h)
@@ -38,6 +38,14 @@ enum class BlendFactor {
     DstAlpha,
     OneMinusDstAlpha
 };
+// How a blended draw joins what lies beneath it:
+//   Add          source x SrcBlend + destination x DstBlend, quad after quad (the usual blending);
+//   MaxCoverage  the quads of one draw call act as one layer: at each pixel the largest alpha among them is taken
+//                and the layer's colour is blended over what lies beneath once, as alpha blending would for a
+//                single quad. Overlaps within the layer do not add up (a trail of overlapping pieces reads as one
+//                streak). Where quads of different colours overlap, the first drawn gives the colour. Needs a
+//                target with an alpha channel (otherwise the draw falls back to Add) and leaves its alpha at 1.
+enum class BlendOp { Add, MaxCoverage };
 enum class CullMode { Off, Front, Back };
 
 class Material {
@@ -56,9 +64,9 @@ public:
     // Missing file: null, silently. A file that does not parse, holds a bad value or names an unknown shader:
     // null and an error log line naming the path. The file is one JSON object: "shader" (a name, required) and
     // any of "name", "color" [r, g, b(, a)], "smoothness", "metallic", "emissionColor", "emission" (bool),
-    // "srcBlend" / "dstBlend" (BlendFactor names: "One", "OneMinusSrcAlpha" ...), "zWrite", "alphaTest",
-    // "alphaCutoff", "alphaBlend", "alphaPremultiply", "renderQueue" (integer), "cull" ("Off", "Front", "Back"),
-    // "mainTexture" (a picture path); missing keys keep the defaults below.
+    // "srcBlend" / "dstBlend" (BlendFactor names: "One", "OneMinusSrcAlpha" ...), "blendOp" ("Add", "MaxCoverage"),
+    // "zWrite", "alphaTest", "alphaCutoff", "alphaBlend", "alphaPremultiply", "renderQueue" (integer), "cull" ("Off",
+    // "Front", "Back"), "mainTexture" (a picture path); missing keys keep the defaults below.
     static std::shared_ptr<Material> Load(std::string_view path);
     // Shared defaults the renderer uses: sprites (Sprites/Default, alpha blended, queue 3000, no depth write, no
     // culling) and meshes without a material (Standard, white, no culling).
@@ -77,6 +85,7 @@ public:
     bool EmissionEnabled = false;
     BlendFactor SrcBlend = BlendFactor::One;
     BlendFactor DstBlend = BlendFactor::Zero;
+    BlendOp Op = BlendOp::Add;
     bool ZWrite = true;
     bool AlphaTest = false;
     float AlphaCutoff = 0.5f;
@@ -85,7 +94,9 @@ public:
     int RenderQueue = GeometryQueue;
     CullMode Cull = CullMode::Back;
 
-    bool Blends() const { return !(SrcBlend == BlendFactor::One && DstBlend == BlendFactor::Zero); }
+    bool Blends() const {
+        return Op == BlendOp::MaxCoverage || !(SrcBlend == BlendFactor::One && DstBlend == BlendFactor::Zero);
+    }
     bool InBlendedPass() const { return RenderQueue > OpaqueQueueLimit; }
 
     // Extra named values for shaders registered by other modules (uniforms of the same name).

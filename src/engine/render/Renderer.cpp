@@ -131,6 +131,8 @@ struct Renderer::Gpu {
     void ApplyMaterial(Shader::Program& p, const Material& m, const Texture* texture);
     void ApplyFrame(Shader::Program& p);
     void Execute(const Command& c, RenderStats& stats);
+    void DrawQuads(const Command& c, RenderStats& stats);
+    void DrawMaxCoverage(const Command& c, RenderStats& stats);
 };
 
 void Renderer::Gpu::Init() {
@@ -342,9 +344,11 @@ void Renderer::Gpu::Execute(const Command& c, RenderStats& stats) {
     ApplyMaterial(*p, *c.material, c.texture);
     if (quads) {
         glBindVertexArray(quadVao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.count * 6u), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(c.first) * 6u * sizeof(uint32_t)));
-        stats.QuadsDrawn += static_cast<int>(c.count);
+        if (c.material->Op == BlendOp::MaxCoverage) {
+            DrawMaxCoverage(c, stats);
+            return;
+        }
+        DrawQuads(c, stats);
     } else {
         auto* mesh = const_cast<Mesh*>(c.mesh);
         if (!mesh->Bind()) return;
@@ -361,6 +365,42 @@ void Renderer::Gpu::Execute(const Command& c, RenderStats& stats) {
         stats.MeshesDrawn += static_cast<int>(c.count);
     }
     ++stats.DrawCalls;
+}
+
+void Renderer::Gpu::DrawQuads(const Command& c, RenderStats& stats) {
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.count * 6u), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(c.first) * 6u * sizeof(uint32_t)));
+    stats.QuadsDrawn += static_cast<int>(c.count);
+}
+
+// The quads as one layer (BlendOp::MaxCoverage), through the target's alpha channel: it is cleared, the quads
+// leave in it the largest alpha that covers each pixel, then they are drawn again blending their colour by that
+// alpha, each pixel once (the first quad there sets the alpha to 0), and the alpha is set back to 1.
+void Renderer::Gpu::DrawMaxCoverage(const Command& c, RenderStats& stats) {
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    if (alphaBits <= 0) {  // no alpha channel to gather the coverage in: blend quad after quad
+        DrawQuads(c, stats);
+        ++stats.DrawCalls;
+        return;
+    }
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0.f, 0.f, 0.f, 0.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_MAX);
+    DrawQuads(c, stats);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ZERO, GL_ZERO);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.count * 6u), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(c.first) * 6u * sizeof(uint32_t)));
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    blendState = -1;
+    stats.DrawCalls += 2;
 }
 
 Renderer::Renderer() : _gpu(std::make_unique<Gpu>()) {}

@@ -129,6 +129,31 @@ TEST_F(RenderPassTest, TransparentMeshBlendsOverOpaqueOneWithOneAndOneMinusSourc
     EXPECT_TRUE(Near(At(4, 4), Red));
 }
 
+// One layer of overlapping sprites: at every pixel the most opaque one counts, blended once over what lies beneath;
+// the target's alpha is back at 1 afterwards and the next ordinary sprite blends as usual.
+TEST_F(RenderPassTest, MaxCoverageLayerDoesNotAddUpWhereItsQuadsOverlap) {
+    AddMesh("back", Quad(2.f), Unlit({0.f, 0.f, 1.f, 1.f}), {0.f, 0.f, 1.f});
+    auto layer = std::make_shared<Material>(*Material::DefaultSprite());
+    layer->Op = BlendOp::MaxCoverage;
+    auto white = Solid(White);
+    // Three unit squares in a row, overlapping by half: alpha 0.5, 0.5 and 0.8.
+    for (int i = 0; i < 3; ++i)
+        AddSprite(Numbered('s', i), white, 4.f, {-0.5f + 0.5f * static_cast<float>(i), 0.f, 0.f}, 5,
+                  {1.f, 1.f, 1.f, i == 2 ? 0.8f : 0.5f})
+            ->Material = layer;
+    // An ordinary sprite drawn after the layer.
+    AddSprite("after", white, 8.f, {0.f, -0.75f, 0.f}, 6, {1.f, 0.f, 0.f, 0.5f});
+    Draw();
+    const Color32 half{128, 128, 255, 255};
+    EXPECT_TRUE(Near(AtWorld(-0.85f, 0.f), half)) << "one square";
+    EXPECT_TRUE(Near(AtWorld(-0.15f, 0.f), half)) << "two squares of 0.5 overlap: still 0.5, not 0.75";
+    EXPECT_TRUE(Near(AtWorld(0.35f, 0.f), {204, 204, 255, 255})) << "0.5 under 0.8: the 0.8 counts";
+    EXPECT_TRUE(Near(AtWorld(0.f, 0.9f), Blue)) << "outside the layer";
+    EXPECT_TRUE(Near(AtWorld(0.f, -0.75f), {128, 0, 128, 255})) << "the next sprite blends as usual";
+    for (const Color32& p : pixels) ASSERT_EQ(p.a, 255) << "the target's alpha is restored";
+    EXPECT_EQ(renderer.Stats().DrawCalls, 4) << "the backdrop, the layer's two passes, the last sprite";
+}
+
 TEST_F(RenderPassTest, SortingOrderDecidesWhichSpriteCovers) {
     auto white = Solid(White);
     SpriteRenderer* a = AddSprite("a", white, 4.f, {0.f, 0.f, 1.f}, 0, {1.f, 0.f, 0.f, 1.f});
