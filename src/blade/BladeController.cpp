@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "game/GameManager.h"
 
 namespace trw {
@@ -52,29 +53,47 @@ void BladeController::Update() {
             HandleUp();
         return;
     }
-    if (eng::Input::TouchCount() > 0) {
-        const eng::Touch& t = eng::Input::GetTouch(0);
-        const glm::vec2 p = ScreenToWorld(t.position);
-        switch (t.phase) {
-            case eng::TouchPhase::Began:
-                HandleDown(p);
+    PlayPointerEvents();
+}
+
+// The frame's pointer events in order, from one source: the first touch when a finger is on the screen (or was,
+// this frame), else the mouse. A press that the UI owns (it began on a button or slider) is skipped whole. A pointer
+// held still through the frame offers its point once more, as a move; the frame of a press makes no such move.
+void BladeController::PlayPointerEvents() {
+    eng::Scene& scene = *GetScene();
+    const auto& events = eng::Input::PointerEvents();
+    bool touchFrame = eng::Input::TouchCount() > 0;
+    for (const eng::PointerEvent& e : events) touchFrame = touchFrame || e.Source == eng::PointerSource::Touch;
+    const eng::PointerSource source = touchFrame ? eng::PointerSource::Touch : eng::PointerSource::Mouse;
+
+    bool played = false;
+    for (const eng::PointerEvent& e : events) {
+        if (e.Source != source || !e.Primary) continue;
+        played = true;
+        if (eng::EventSystem::OwnerOf(scene, e) == eng::PointerOwner::Ui) continue;
+        switch (e.Phase) {
+            case eng::PointerPhase::Down:
+                HandleDown(ScreenToWorld(e.Position));
                 break;
-            case eng::TouchPhase::Moved:
-            case eng::TouchPhase::Stationary:
-                HandleMove(p);
+            case eng::PointerPhase::Move:
+                HandleMove(ScreenToWorld(e.Position));
                 break;
-            default:
+            case eng::PointerPhase::Up:
+            case eng::PointerPhase::Cancel:
                 HandleUp();
                 break;
         }
-        return;
     }
-    if (eng::Input::GetMouseButtonDown(0))
-        HandleDown(ScreenToWorld(eng::Input::MousePosition()));
-    else if (eng::Input::GetMouseButton(0))
+    if (played) return;
+
+    // Nothing happened this frame: a held pointer stands still.
+    if (source == eng::PointerSource::Touch) {
+        const eng::Touch& t = eng::Input::GetTouch(0);
+        const bool held = t.phase == eng::TouchPhase::Moved || t.phase == eng::TouchPhase::Stationary;
+        if (held && scene.Pointer().Of(t.press) != eng::PointerOwner::Ui) HandleMove(ScreenToWorld(t.position));
+    } else if (eng::Input::GetMouseButton(0) && scene.Pointer().Of(eng::Input::MousePress()) != eng::PointerOwner::Ui) {
         HandleMove(ScreenToWorld(eng::Input::MousePosition()));
-    else if (eng::Input::GetMouseButtonUp(0))
-        HandleUp();
+    }
 }
 
 glm::vec2 BladeController::ScreenToWorld(glm::vec2 screenPos) const {

@@ -84,9 +84,12 @@ public:
 
 protected:
     void Awake() override;
+    // In the input phase: the frame's cuts are made before the world and the HUD update.
     void Update() override;
+    eng::UpdatePhase Phase() const override { return eng::UpdatePhase::Input; }
 
 private:
+    void PlayPointerEvents();
     void EnsureBladeTipChild();
     void MoveBlade(glm::vec2 worldPos);
     void SetGlowActive(bool active);

@@ -8,6 +8,7 @@ namespace trw {
 class KeyboardControls : public eng::Component {
 protected:
     void Update() override;
+    eng::UpdatePhase Phase() const override { return eng::UpdatePhase::Input; }
 };
 
 }  // namespace trw

@@ -99,7 +99,9 @@ public:
 
 protected:
     void Awake() override;
+    // The HUD lines, late in the frame: they show the score and lives after the frame's cuts and misses.
     void Update() override;
+    eng::UpdatePhase Phase() const override { return eng::UpdatePhase::Late; }
 
 private:
     GameManager* Game();

@@ -6,7 +6,13 @@
 //   Update     once per frame while enabled and active
 //   OnDisable  each time it stops being enabled and active (also before OnDestroy)
 //   OnDestroy  once, at the end of the frame in which it (or its node) was destroyed
+//
+// Each frame's Updates run in three phases, in this order: Input (turn the frame's input into actions), Default
+// (the world moves and the rules run), Late (what shows the frame's outcome: HUD lines, follow-ups). Within a phase
+// components run in the order they were added to the scene. A component says its phase by overriding Phase(); it
+// is read once, when the component joins the scene.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -16,6 +22,9 @@ namespace eng {
 
 class Node;
 class Scene;
+
+enum class UpdatePhase : uint8_t { Input, Default, Late };
+inline constexpr int UpdatePhaseCount = 3;
 
 class Component : public Object {
 public:
@@ -45,6 +54,7 @@ protected:
     virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    virtual UpdatePhase Phase() const { return UpdatePhase::Default; }
 
 private:
     friend class Node;
@@ -56,7 +66,8 @@ private:
     bool _started = false;
     bool _onEnableCalled = false;
     bool _destroyed = false;  // OnDestroy has run; the object goes away right after
-    size_t _listIndex = 0;    // place in the scene's update list
+    UpdatePhase _phase = UpdatePhase::Default;
+    size_t _listIndex = 0;  // place in the scene's update list
 };
 
 }  // namespace eng

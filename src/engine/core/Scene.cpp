@@ -91,9 +91,12 @@ void Scene::Frame(float unscaledDelta) {
             c->Start();
         }
     }
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (c && c->_started && !c->_destroyed && c->IsActiveAndEnabled()) c->Update();
+    for (int phase = 0; phase < UpdatePhaseCount; ++phase) {
+        const auto p = static_cast<UpdatePhase>(phase);
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = _components[i];
+            if (c && c->_phase == p && c->_started && !c->_destroyed && c->IsActiveAndEnabled()) c->Update();
+        }
     }
     AdvanceRoutines();
     FlushDestroyed();

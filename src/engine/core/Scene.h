@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/core/PointerOwners.h"
 #include "engine/core/Routine.h"
 
 namespace eng {
@@ -48,8 +49,14 @@ public:
         return nullptr;
     }
 
-    // One frame of the given unscaled length: time, Start and Update of every live component, routines,
-    // then the destructions requested during the frame.
+    // Who each press of the pointer belongs to (the screen UI or the game), decided once per press by the UI's
+    // pointer handling and read by everyone else.
+    PointerOwners& Pointer() { return _pointer; }
+    const PointerOwners& Pointer() const { return _pointer; }
+
+    // One frame of the given unscaled length: time, Start of every live component that has not started, Update of
+    // every live component phase by phase (input, default, late), routines, then the destructions requested
+    // during the frame.
     void Frame(float unscaledDelta);
     // Manual clock for tests: n frames of dt seconds each.
     void StepFrames(int n, float dt = 1.f / 60.f);
@@ -74,6 +81,7 @@ private:
 
     void Register(Component* c) {
         c->_listIndex = _components.size();
+        c->_phase = c->Phase();
         _components.push_back(c);
     }
     void DestroyNow(Node* node);
@@ -92,6 +100,7 @@ private:
     std::vector<RoutineEntry> _routines;
     std::vector<uint32_t> _routineFree;
     bool _tearingDown = false;
+    PointerOwners _pointer;
 
     static inline Scene* _current = nullptr;
 };

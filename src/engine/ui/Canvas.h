@@ -74,7 +74,9 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    // The pointer is handled in the input phase, so a press on a control is decided before the game acts.
     void Update() override;
+    UpdatePhase Phase() const override { return UpdatePhase::Input; }
 
 private:
     static inline std::vector<Canvas*> _active;

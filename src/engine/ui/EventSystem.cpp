@@ -64,13 +64,29 @@ void EventSystem::Reset() {
     if (Slider* s = _slider.Get()) s->EndDrag();
     _button.Reset();
     _slider.Reset();
-    _down = false;
-    _byTouch = false;
+    _press = 0;
 }
 
-void EventSystem::Press(const Scene& scene, glm::vec2 point) {
+void EventSystem::DecideNewPresses(Scene& scene) {
+    PointerOwners& owners = scene.Pointer();
+    for (const PointerEvent& e : Input::PointerEvents()) {
+        if (e.Phase != PointerPhase::Down || !e.Primary || owners.Of(e.Press) != PointerOwner::None) continue;
+        owners.Set(e.Press, RaycastAt(scene, e.Position).Control ? PointerOwner::Ui : PointerOwner::Game);
+    }
+}
+
+PointerOwner EventSystem::OwnerOf(Scene& scene, const PointerEvent& event) {
+    PointerOwner owner = scene.Pointer().Of(event.Press);
+    if (owner == PointerOwner::None) {
+        DecideNewPresses(scene);
+        owner = scene.Pointer().Of(event.Press);
+    }
+    return owner;
+}
+
+void EventSystem::Press(const Scene& scene, glm::vec2 point, uint32_t press) {
     Reset();
-    _down = true;
+    _press = press;
     const Hit hit = RaycastAt(scene, point);
     if (!hit.Control) return;
     if (hit.Control->Kind() == UiKind::Button) {
@@ -104,39 +120,21 @@ void EventSystem::Release(const Scene& scene, glm::vec2 point, bool click) {
 }
 
 void EventSystem::Process(Scene& scene) {
-    if (Input::TouchCount() > 0) {
-        const Touch& t = Input::GetTouch(0);
-        if (_down && (!_byTouch || _finger != t.fingerId)) Release(scene, t.position, false);
-        const bool mine = _down && _byTouch && _finger == t.fingerId;
-        switch (t.phase) {
-            case TouchPhase::Began:
-                Press(scene, t.position);
-                _byTouch = true;
-                _finger = t.fingerId;
+    for (const PointerEvent& e : Input::PointerEvents()) {
+        if (!e.Primary) continue;  // a second finger neither presses nor drags anything
+        switch (e.Phase) {
+            case PointerPhase::Down:
+                if (OwnerOf(scene, e) == PointerOwner::Ui) Press(scene, e.Position, e.Press);
                 break;
-            case TouchPhase::Moved:
-            case TouchPhase::Stationary:
-                if (mine) Hold(scene, t.position);
+            case PointerPhase::Move:
+                if (_press != 0 && e.Press == _press) Hold(scene, e.Position);
                 break;
-            case TouchPhase::Ended:
-                if (!mine) {  // down and up within one frame: a tap
-                    Press(scene, t.position);
-                }
-                Release(scene, t.position, true);
-                break;
-            case TouchPhase::Canceled:
-                if (mine) Release(scene, t.position, false);
+            case PointerPhase::Up:
+            case PointerPhase::Cancel:
+                if (_press != 0 && e.Press == _press) Release(scene, e.Position, e.Phase == PointerPhase::Up);
                 break;
         }
-        return;
     }
-    if (_down && _byTouch) Release(scene, Input::MousePosition(), false);
-    const glm::vec2 mouse = Input::MousePosition();
-    if (Input::GetMouseButtonDown(0))
-        Press(scene, mouse);
-    else if (_down && Input::GetMouseButton(0))
-        Hold(scene, mouse);
-    if (_down && Input::GetMouseButtonUp(0)) Release(scene, mouse, true);
 }
 
 }  // namespace eng

@@ -1,18 +1,23 @@
 #pragma once
-// EventSystem: the pointer over the screen canvases, once a frame (the first active canvas of a scene runs it
-// from its Update). The pointer is the first touch when there is one, else the mouse's left button.
+// EventSystem: the pointer over the screen canvases, once a frame in the input phase (the first active canvas of a
+// scene runs it from its Update). It plays the frame's pointer events in order (Input::PointerEvents): the first
+// touch and the mouse's left button.
 //
 // A press goes to the topmost thing the pointer hits: the last in drawing order among raycast-target graphics
 // and buttons whose rectangle holds the point (canvases by SortingOrder). If that thing lies inside a button or
-// slider (the nearest one on its node or above) and nothing forbids interaction, the control takes the press:
-// a slider follows the pointer until release; a button looks pressed while the pointer stays over it and clicks
-// when the pointer is released over it. Subtrees that a group makes invisible (alpha 0) or that do not block
-// raycasts are passed through. World canvases take no pointer input.
+// slider (the nearest one on its node or above) and nothing forbids interaction, the control takes the press and
+// the press belongs to the UI; any other press belongs to the game, and the UI ignores it until it is released.
+// The decision is recorded in the scene (Scene::Pointer) the first time anyone asks about the frame's presses
+// (OwnerOf), against the UI as it was drawn, so the UI and the game always agree. A slider follows the pointer
+// until release; a button looks pressed while the pointer is over it and clicks when the press and the release
+// both land on it (also within one frame, or after the pointer left and came back). Subtrees that a group makes
+// invisible (alpha 0) or that do not block raycasts are passed through. World canvases take no pointer input.
 #include <cstdint>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/Object.h"
+#include "engine/core/PointerOwners.h"
 
 namespace eng {
 
@@ -22,6 +27,7 @@ class Node;
 class Scene;
 class Slider;
 class UiComponent;
+struct PointerEvent;
 
 class EventSystem {
 public:
@@ -34,17 +40,18 @@ public:
     static void Process(Scene& scene);
     // What a press at a point (drawable pixels) would reach.
     static Hit RaycastAt(const Scene& scene, glm::vec2 point);
+    // Who owns the press an event of this frame belongs to; decides the frame's new presses on first use.
+    static PointerOwner OwnerOf(Scene& scene, const PointerEvent& event);
     // Forgets any press in progress (tests).
     static void Reset();
 
 private:
-    static void Press(const Scene& scene, glm::vec2 point);
+    static void DecideNewPresses(Scene& scene);
+    static void Press(const Scene& scene, glm::vec2 point, uint32_t press);
     static void Hold(const Scene& scene, glm::vec2 point);
     static void Release(const Scene& scene, glm::vec2 point, bool click);
 
-    static inline bool _down = false;
-    static inline bool _byTouch = false;
-    static inline int64_t _finger = 0;
+    static inline uint32_t _press = 0;  // the press the UI is following (0: none)
     static inline Ref<Button> _button;
     static inline Ref<Slider> _slider;
 };

@@ -33,6 +33,18 @@ protected:
     void OnDestroy() override { Note("OnDestroy"); }
 };
 
+// A recorder that updates in a chosen phase.
+class PhasedRecorder : public Recorder {
+public:
+    PhasedRecorder(std::string tag, UpdatePhase phase) : Recorder(std::move(tag)), _phase(phase) {}
+
+protected:
+    UpdatePhase Phase() const override { return _phase; }
+
+private:
+    UpdatePhase _phase;
+};
+
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,6 +70,25 @@ TEST_F(SceneTest, LifecycleRunsInOrderAcrossFrames) {
     EXPECT_TRUE(events.empty()) << "destruction waits for the end of the frame";
     scene.Frame(0.016f);
     EXPECT_EQ(events, (std::vector<std::string>{"a:Update", "a:OnDisable", "a:OnDestroy"}));
+}
+
+TEST_F(SceneTest, UpdatesRunPhaseByPhaseInAddingOrderWithinEach) {
+    Scene scene;
+    Node* n = scene.CreateNode("n");
+    n->AddComponent<PhasedRecorder>("late1", UpdatePhase::Late);
+    n->AddComponent<PhasedRecorder>("default1", UpdatePhase::Default);
+    n->AddComponent<PhasedRecorder>("input1", UpdatePhase::Input);
+    scene.CreateNode("m")->AddComponent<Recorder>("default2");
+    n->AddComponent<PhasedRecorder>("late2", UpdatePhase::Late);
+    n->AddComponent<PhasedRecorder>("input2", UpdatePhase::Input);
+    scene.Frame(0.016f);
+    events.clear();
+    for (int frame = 0; frame < 2; ++frame) {
+        scene.Frame(0.016f);
+        EXPECT_EQ(events, (std::vector<std::string>{"input1:Update", "input2:Update", "default1:Update",
+                                                    "default2:Update", "late1:Update", "late2:Update"}));
+        events.clear();
+    }
 }
 
 TEST_F(SceneTest, InactiveNodeDefersAwakeAndSkipsUpdate) {

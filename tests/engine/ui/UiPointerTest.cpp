@@ -107,6 +107,62 @@ TEST_F(UiPointerTest, FirstTouchClicksTooIncludingATapWithinOneFrame) {
     EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(UiPointerTest, EveryEventOfAFrameCountsInOrder) {
+    // Pressed, dragged off and back, released: all within one frame, as a quick gesture at a low frame rate is.
+    Frame([] {
+        Input::SetMousePosition({500, 400});
+        Input::SetMouseButton(0, true);
+        Input::SetMousePosition({900, 400});
+        Input::SetMousePosition({520, 410});
+        Input::SetMouseButton(0, false);
+    });
+    EXPECT_EQ(clicks, 1);
+    // Pressed on the button and released off it within a frame: no click, even though the frame starts on it.
+    Frame([] {
+        Input::SetMousePosition({500, 400});
+        Input::SetMouseButton(0, true);
+        Input::SetMousePosition({900, 400});
+        Input::SetMouseButton(0, false);
+        Input::SetMousePosition({500, 400});
+    });
+    EXPECT_EQ(clicks, 1);
+    // Two taps in one frame are two clicks.
+    Frame([] {
+        Input::TouchDown(3, {500, 400});
+        Input::TouchUp(3, {500, 400});
+        Input::TouchDown(4, {510, 400});
+        Input::TouchUp(4, {510, 400});
+    });
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(UiPointerTest, APressElsewhereBelongsToTheGameUntilItIsReleased) {
+    uint32_t press = 0;
+    Frame([&] {
+        Input::SetMousePosition({100, 100});
+        Input::SetMouseButton(0, true);
+        press = Input::MousePress();
+    });
+    EXPECT_EQ(scene.Pointer().Of(press), PointerOwner::Game);
+    Frame([] { Input::SetMousePosition({500, 400}); });  // over the button, still the game's press
+    EXPECT_FALSE(button->IsPressed());
+    Frame([] { Input::SetMouseButton(0, false); });
+    EXPECT_EQ(clicks, 0);
+
+    Frame([&] {
+        Input::TouchDown(5, {500, 400});
+        press = Input::GetTouch(0).press;
+    });
+    EXPECT_EQ(scene.Pointer().Of(press), PointerOwner::Ui);
+    // A second finger neither presses the button nor takes over the first one's press.
+    Frame([] { Input::TouchDown(6, {510, 400}); });
+    Frame([] { Input::TouchUp(6, {510, 400}); });
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(button->IsPressed());
+    Frame([] { Input::TouchUp(5, {500, 400}); });
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(UiPointerTest, WhatLiesOnTopDecidesWhoTakesThePress) {
     // A label inside the button is hit first, but the press still goes to the button around it.
     auto* label = uitest::AddRect(scene, "StartBtnLabel", button->GetNode(), {200, 100});
