@@ -53,11 +53,14 @@ int main(int argc, char** argv) {
     config.headless = args.Headless();
     config.maxFrames = args.Frames();
     config.fixedStep = args.Has("--fixed-step");
-    // A hidden page (or window) pauses a running game, as the pause button would.
-    config.visibilityChanged = [](bool visible) {
+    // A hidden page or window, or one that lost the focus to another window, pauses a running game, as the pause
+    // button would; coming back leaves it paused until the player resumes.
+    const auto pauseWhenLeft = [](bool here) {
         trw::GameManager* gm = trw::GameManager::Instance();
-        if (!visible && gm && gm->CurrentState == trw::GameManager::State::Playing) gm->PauseToggle();
+        if (!here && gm && gm->CurrentState == trw::GameManager::State::Playing) gm->PauseToggle();
     };
+    config.visibilityChanged = pauseWhenLeft;
+    config.focusChanged = pauseWhenLeft;
     return eng::RunPlatform(config, [&](float dt) {
         // The scene is made on the first frame, once the window, its size and the GL context exist.
         if (!built) {

@@ -124,7 +124,7 @@ void AudioManager::PrevTrack() {
 void AudioManager::StepTrack(int by) {
     _trackIndex = (_trackIndex + by) % TrackTotal;
     eng::Settings::SetInt("TRW_Track", _trackIndex);
-    eng::Settings::Save();
+    eng::Settings::RequestSave();
     if (_bgm) {
         const bool wasPlaying = _bgm->IsPlaying();
         _bgm->Clip = _tracks[static_cast<size_t>(_trackIndex)];
@@ -139,7 +139,7 @@ void AudioManager::StepTrack(int by) {
 void AudioManager::SetVolume(float v) {
     _volume = Clamp01(v);
     eng::Settings::SetFloat("TRW_Vol", _volume);
-    eng::Settings::Save();
+    eng::Settings::RequestSave();
     ApplyVolume();
 }
 

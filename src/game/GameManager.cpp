@@ -135,7 +135,7 @@ void GameManager::GameOver(bool byBomb) {
     if (_score > _best) {
         _best = _score;
         eng::Settings::SetInt("TRW_Best", _best);
-        eng::Settings::Save();
+        eng::Settings::RequestSave();
         _newBestThisGame = true;
     }
     UI->ShowGameOver(byBomb, _newBestThisGame);
@@ -147,7 +147,7 @@ void GameManager::SetLanguage(int lang) {
     if (lang > 2) lang = 2;
     Language = lang;
     eng::Settings::SetInt("TRW_Lang", lang);
-    eng::Settings::Save();
+    eng::Settings::RequestSave();
     UpdateBackgroundLines();
     if (UI) UI->ApplyLanguage();
 }

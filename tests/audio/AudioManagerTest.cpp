@@ -54,12 +54,15 @@ protected:
         fs::create_directories((assets->Dir() / asset).parent_path());
         fs::copy_file(Fixture(fixture), assets->Dir() / asset, fs::copy_options::overwrite_existing);
     }
-    // What the store holds on disk, not only in memory.
+    // What the store holds on disk, not only in memory, once the write asked for is made (as the end of the frame
+    // makes it; no frame is run here, so the game does not move on).
     int StoredInt(const char* key, int fallback) {
+        eng::Settings::FlushPendingSave();
         eng::Settings::Open(settingsFile);
         return eng::Settings::GetInt(key, fallback);
     }
     float StoredFloat(const char* key, float fallback) {
+        eng::Settings::FlushPendingSave();
         eng::Settings::Open(settingsFile);
         return eng::Settings::GetFloat(key, fallback);
     }

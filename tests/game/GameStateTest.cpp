@@ -110,8 +110,9 @@ TEST_F(GameStateTest, BestScoreIsWrittenOnlyWhenBeaten) {
     gm->TestSetScore(11);
     gm->TestForceGameOver();
     EXPECT_EQ(gm->Best(), 11);
+    Frames(1);
     eng::Settings::Open(settingsFile);
-    EXPECT_EQ(eng::Settings::GetInt("TRW_Best", 0), 11) << "the new best is flushed at once";
+    EXPECT_EQ(eng::Settings::GetInt("TRW_Best", 0), 11) << "the new best is written by the end of the frame";
 }
 
 TEST_F(GameStateTest, SetLanguageClampsAndStores) {
@@ -119,6 +120,7 @@ TEST_F(GameStateTest, SetLanguageClampsAndStores) {
     for (const auto& c : cases) {
         gm->SetLanguage(c.given);
         EXPECT_EQ(gm->Language, c.expected) << c.given;
+        Frames(1);
         eng::Settings::Open(settingsFile);
         EXPECT_EQ(eng::Settings::GetInt("TRW_Lang", -9), c.expected);
     }

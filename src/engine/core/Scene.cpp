@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 
 namespace eng {
@@ -100,6 +101,8 @@ void Scene::Frame(float unscaledDelta) {
     }
     AdvanceRoutines();
     FlushDestroyed();
+    // The settings changed during the frame reach the store once, with their last values.
+    Settings::FlushPendingSave();
     if (_componentsHaveHoles) {
         size_t out = 0;
         for (Component* c : _components)

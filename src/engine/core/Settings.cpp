@@ -92,6 +92,8 @@ std::string Settings::DefaultPath() {
 void Settings::Open(const std::string& path) {
     _path = path;
     _values.clear();
+    _savePending = false;
+    _saveCount = 0;
     Load();
 }
 
@@ -176,7 +178,14 @@ void Settings::DeleteAll() {
     _values.clear();
 }
 
+bool Settings::FlushPendingSave() {
+    if (!_savePending) return true;
+    _savePending = false;
+    return Save();
+}
+
 bool Settings::Save() {
+    ++_saveCount;
 #ifdef __EMSCRIPTEN__
     bool ok = true;
     for (const auto& [key, value] : _values) {

@@ -26,12 +26,24 @@ public:
     static void DeleteAll();
     // Writes the store out. Returns false (after a warning line) when it could not be written.
     static bool Save();
+    // Asks for a write without making it: the scene writes the store at the end of the frame, and the platform
+    // when the application quits or its window or page is hidden. A setting changed many times within a frame or
+    // during a drag costs one write a frame at most, and the newest values are the ones written.
+    static void RequestSave() { _savePending = true; }
+    static bool SavePending() { return _savePending; }
+    // Makes the write asked for, if any. Returns false when that write failed (the request is dropped either way:
+    // the next change asks again).
+    static bool FlushPendingSave();
+    // Writes made since the store was opened (a read-out for tests and diagnostics).
+    static int SaveCount() { return _saveCount; }
 
 private:
     using Value = std::variant<int, float>;
     static bool Load();
     static inline std::map<std::string, Value> _values;
     static inline std::string _path;
+    static inline bool _savePending = false;
+    static inline int _saveCount = 0;
 };
 
 }  // namespace eng

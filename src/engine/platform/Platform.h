@@ -15,9 +15,12 @@ struct PlatformConfig {
     bool fixedStep = false;  // every frame advances exactly 1/60 s, frames back to back
     int maxFrames = 0;       // quit after this many frames (0: never)
     int msaaSamples = 2;
-    // Called when the page or window is hidden (false) and shown again (true); the application pauses its game.
-    // The web backend calls it from the browser's visibility event, between frames.
+    // Called when the page or window is hidden (false: minimised, hidden, another tab) and shown again (true); the
+    // application pauses its game. Both backends call it between frames, and write any settings save still asked
+    // for before the call (a hidden page may never come back).
     std::function<void(bool visible)> visibilityChanged;
+    // Called when the window or page loses the keyboard focus to another window (false) and gets it back (true).
+    std::function<void(bool focused)> focusChanged;
 };
 
 // The frame callback gets the unscaled length of the frame in seconds and returns false to end the loop.

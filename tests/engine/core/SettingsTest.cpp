@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
 
 using namespace eng;
@@ -118,4 +119,23 @@ TEST(SettingsPathTest, DefaultPathFollowsXdgDataHome) {
     setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
     EXPECT_EQ(Settings::DefaultPath(), std::string(std::getenv("HOME")) + "/.local/share/tarrowick/settings.json");
     if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+TEST_F(SettingsTest, RequestedSavesWaitForTheEndOfTheFrameAndWriteTheNewestValues) {
+    Settings::Open(file);
+    EXPECT_TRUE(Settings::FlushPendingSave()) << "nothing asked, nothing to do";
+    EXPECT_EQ(Settings::SaveCount(), 0);
+    for (int i = 1; i <= 25; ++i) {
+        Settings::SetFloat("TRW_Vol", 0.04f * static_cast<float>(i));
+        Settings::RequestSave();
+    }
+    EXPECT_FALSE(fs::exists(file)) << "no write before the frame ends";
+    Scene scene;
+    scene.Frame(1.f / 60.f);
+    EXPECT_EQ(Settings::SaveCount(), 1);
+    EXPECT_FALSE(Settings::SavePending());
+    scene.Frame(1.f / 60.f);
+    EXPECT_EQ(Settings::SaveCount(), 1) << "a frame without changes writes nothing";
+    Settings::Open(file);
+    EXPECT_FLOAT_EQ(Settings::GetFloat("TRW_Vol", -1.f), 1.f);
 }

@@ -7,9 +7,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/sdl/SdlWindowWatch.h"
 
 namespace eng {
 namespace {
@@ -109,12 +111,15 @@ bool OpenWindow(const PlatformConfig& config, Window& out) {
     return false;
 }
 
-void PumpEvents() {
+void PumpEvents(SdlWindowWatch& window) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
                 Input::RequestQuit();
+                break;
+            case SDL_WINDOWEVENT:
+                window.OnEvent(e.window);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -186,9 +191,10 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
     int frames = 0;
     g_exitRequested = false;
     g_exitStatus = 0;
+    SdlWindowWatch window(config);
     while (!g_exitRequested) {
         Input::BeginFrame();
-        PumpEvents();
+        PumpEvents(window);
         if (Input::QuitRequested()) break;
         UpdateScreen(win.window);
 
@@ -207,13 +213,16 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
         }
         if (config.maxFrames > 0 && frames >= config.maxFrames) break;
 
-        // Without vsync (headless, or a driver that refuses it), pace to the target frame rate.
-        if (!vsync && !config.fixedStep && Time::TargetFrameRate() > 0) {
+        // Without vsync (headless, or a driver that refuses it), pace to the target frame rate; so too while the
+        // window is minimised, where a swap may not wait.
+        if ((!vsync || !window.Visible()) && !config.fixedStep && Time::TargetFrameRate() > 0) {
             const double budget = 1.0 / Time::TargetFrameRate();
             const double spent = (SDL_GetPerformanceCounter() - now) / frequency;
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
     }
+    // A change asked for in the last frame or between frames still reaches the store.
+    Settings::FlushPendingSave();
     SDL_GL_DeleteContext(win.context);
     SDL_DestroyWindow(win.window);
     SDL_Quit();
