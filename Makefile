@@ -19,7 +19,7 @@ asan: setup
 	@$(CMAKE_CONFIGURE) asan >/dev/null
 	@cmake --build build/asan -j $(JOBS)
 
-# The game in a web page (Emscripten): build/web/ holds index.html and everything it loads.
+# The game in a web page (Emscripten): build/web/dist/ is the folder to publish (web/README.md).
 web: setup
 	@$(CMAKE_CONFIGURE) web >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build build/web -j $(JOBS)
@@ -27,10 +27,10 @@ web: setup
 # The web build also keeps the engine free of anything platform-specific (the name of the older, engine-only check).
 web-engine: web
 
-# Serves build/web on http://127.0.0.1:$(PORT)/ for a person to open (make serve-web PORT=9000 for another port).
+# Serves build/web/dist on http://127.0.0.1:$(PORT)/ for a person to open (make serve-web PORT=9000 for another port).
 PORT ?= 8080
 serve-web: web
-	node web/serve.mjs build/web $(PORT)
+	node web/serve.mjs build/web/dist $(PORT)
 
 play: release
 	./build/release/tarrowick

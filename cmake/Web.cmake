@@ -1,10 +1,12 @@
 # The web build (Emscripten): the browser backend, and the page the game is served in.
 #
-# build/web/ ends up holding everything a web server needs:
-#   index.html, page.js, page.css     the page (web/), with the loading screen and the address's options
+# build/web/ holds what the build makes:
+#   index.html, page.js, page.css, sw.js, manifest.webmanifest   the page (web/page/)
 #   tarrowick.js, tarrowick.wasm       the game
 #   tarrowick.data, tarrowick.data.js  every asset needed before the title screen, preloaded into /assets
-#   assets/BGM/*.ogg                   the music, fetched by the page one track at a time after the first frame
+#   assets/, Deferred.txt              the assets, and the list of those fetched after the first frame (the music)
+# and build/web/dist/ what a web server publishes: those files under hashed names, with their icons and their
+# gzip and brotli copies (web/make-dist.mjs).
 #
 # The music stays out of the package so the first frame never waits for it.
 
@@ -47,4 +49,11 @@ function(trw_web_page target)
         add_dependencies(trw_web_page trw_font)
     endif()
     add_dependencies(${target} trw_web_page)
+
+    # The publishable folder, made anew after every build (compressed copies of unchanged files are kept).
+    add_custom_target(trw_web_dist ALL
+        COMMAND node ${CMAKE_SOURCE_DIR}/web/make-dist.mjs ${out}
+        COMMENT "Making the publishable folder dist/"
+        VERBATIM)
+    add_dependencies(trw_web_dist ${target} trw_web_page)
 endfunction()

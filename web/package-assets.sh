@@ -13,6 +13,8 @@ mkdir -p "$stage"
 cp -r "$out/assets" "$stage/assets"
 # The music is listed, so the game knows the tracks are there to be fetched.
 (cd "$out/assets" && find BGM -type f -name '*.ogg' | sort) > "$stage/assets/Deferred.txt"
+# The same list beside the build, for the publishable folder (web/make-dist.mjs).
+cp "$stage/assets/Deferred.txt" "$out/Deferred.txt"
 rm -rf "$stage/assets/BGM"
 find "$stage/assets" \( -name '*.md' -o -name '.gitkeep' \) -delete
 
@@ -34,6 +36,7 @@ else
   echo "package-assets: pngquant is missing (run scripts/setup); the pictures are packed unshrunk" >&2
 fi
 
-/usr/bin/python3 "$packager" "$out/tarrowick.data" --preload "$stage/assets@/assets" \
-  --js-output="$out/tarrowick.data.js" --no-node 2>&1 >/dev/null | grep -v 'Remember to build the main file' >&2 || true
+# Run from inside the build folder, so the loader names its package "tarrowick.data", not by a path of this machine.
+(cd "$out" && /usr/bin/python3 "$packager" tarrowick.data --preload "package-stage/assets@/assets" \
+  --js-output=tarrowick.data.js --no-node) 2>&1 >/dev/null | grep -v 'Remember to build the main file' >&2 || true
 rm -rf "$stage"

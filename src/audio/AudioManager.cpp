@@ -7,6 +7,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/HostEvents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Settings.h"
@@ -148,6 +149,7 @@ void AudioManager::ToggleMute() {
     eng::AudioListener::SetVolume(_muted ? 0.f : 1.f);
     GameManager* gm = GameManager::Instance();
     if (gm && gm->UI) gm->UI->RefreshSoundLabel();
+    eng::HostEvents::Send("mute", _muted ? "{\"muted\":true}" : "{\"muted\":false}");
 }
 
 std::shared_ptr<eng::AudioClip> AudioManager::VoiceClip(const std::string& headId, std::string_view suffix) const {

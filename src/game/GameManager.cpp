@@ -7,12 +7,14 @@
 #include "audio/AudioManager.h"
 #include "diagnostics/SelfTest.h"
 #include "effects/SliceEffects.h"
+#include "engine/core/HostEvents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "flying/Spawner.h"
+#include "stats/StatsRecord.h"
 #include "ui/UIManager.h"
 
 namespace trw {
@@ -102,6 +104,7 @@ void GameManager::StartGame() {
     CurrentState = State::Playing;
     UI->ShowGame();
     Audio->TryStartBgm();
+    eng::HostEvents::Send("gamestart");
 }
 
 void GameManager::PauseToggle() {
@@ -111,6 +114,7 @@ void GameManager::PauseToggle() {
         CurrentState = State::Paused;
         eng::Time::SetTimeScale(0.f);
         UI->ShowPause();
+        eng::HostEvents::Send("pause");
     }
 }
 
@@ -119,6 +123,7 @@ void GameManager::ResumeGame() {
     CurrentState = State::Playing;
     eng::Time::SetTimeScale(1.f);
     UI->ShowGame();
+    eng::HostEvents::Send("resume");
 }
 
 void GameManager::QuitToTitle() {
@@ -150,6 +155,7 @@ void GameManager::SetLanguage(int lang) {
     eng::Settings::RequestSave();
     UpdateBackgroundLines();
     if (UI) UI->ApplyLanguage();
+    eng::HostEvents::Send("language", std::string("{\"lang\":\"") + StatsRecord::LanguageTag(lang) + "\"}");
 }
 
 void GameManager::TestResetStats() {

@@ -214,6 +214,7 @@ private:
     std::string _lastStatsPayload;
     std::string _lastStatsEndReason;
     bool _statsReported = false;
+    bool _statsUnsentNoted = false;  // the log has said once that records are not sent
     int32_t _maxSimultaneous = 0;
     float _maxEmptyGap = 0.f;
     float _emptyTimer = 0.f;

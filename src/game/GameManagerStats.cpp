@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/HostEvents.h"
 #include "engine/core/Log.h"
 #include "game/GameManager.h"
 #include "stats/StatsRecord.h"
@@ -16,8 +17,16 @@ void GameManager::ReportStats(bool byBomb) {
         StatsRecord::Build(_score, _slicedCount, _maxCombo, _lastStatsEndReason, _gameElapsed, Language);
     ++_statsPostCount;
     eng::Log::Info("TRWSTATS payload=" + _lastStatsPayload);
+    eng::HostEvents::Send("gameover", _lastStatsPayload);
     const std::string endpoint =
         StatsEndpointOverride.empty() ? std::string(StatsEndpointDefault) : StatsEndpointOverride;
+    // A build without a default endpoint (the web page's, unless one was set when it was built) sends only where it
+    // was told to; otherwise the record stays in the log, and nobody is asked anything.
+    if (endpoint.empty()) {
+        if (!_statsUnsentNoted) eng::Log::Info("TRW statistics: no endpoint configured; records are only logged");
+        _statsUnsentNoted = true;
+        return;
+    }
     StartRoutine(StatsRecord::Post(endpoint, _lastStatsPayload));
 }
 

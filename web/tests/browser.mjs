@@ -1,5 +1,5 @@
-// Shared helpers of the browser tests: Debian's chromium under playwright-core, and the web build served on
-// 127.0.0.1 by web/serve.mjs.
+// Shared helpers of the browser tests: Debian's chromium under playwright-core, and the web build's publishable
+// folder served on 127.0.0.1 by web/serve.mjs.
 import { chromium } from 'playwright-core';
 import path from 'node:path';
 import { existsSync } from 'node:fs';
@@ -8,6 +8,7 @@ import { serve } from '../serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const BuildDir = process.env.TRW_WEB_BUILD || path.join(here, '..', '..', 'build', 'web');
+export const DistDir = path.join(BuildDir, 'dist');
 
 export function findChromium() {
   for (const p of [process.env.TRW_CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
@@ -29,9 +30,9 @@ export async function launch() {
   return chromium.launch({ executablePath: findChromium(), headless: true, args });
 }
 
-export async function startServer() {
-  if (!existsSync(path.join(BuildDir, 'index.html'))) throw new Error(`no web build in ${BuildDir} (make web)`);
-  return serve({ root: BuildDir });
+export async function startServer(options = {}) {
+  if (!existsSync(path.join(DistDir, 'index.html'))) throw new Error(`no web build in ${DistDir} (make web)`);
+  return serve({ root: DistDir, ...options });
 }
 
 // A page whose console lines are collected; waitForLine resolves when a line matching `pattern` appears.

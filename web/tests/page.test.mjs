@@ -120,7 +120,9 @@ test('the title screen is drawn into a canvas sized by the pixel ratio', async (
     const page = await openPage(context, server.url);
     await page.waitForLine(/^TRW first frame after/);
     await page.waitForTimeout(800);
-    assert.equal(await page.title(), 'Tarrowick: Heads Up!');
+    // A first visit plays in the game's default language, simplified Chinese.
+    assert.equal(await page.title(), '《塔洛维克：头头是刀》');
+    assert.equal(await page.evaluate(() => document.documentElement.lang), 'zh-Hans');
     const size = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight };

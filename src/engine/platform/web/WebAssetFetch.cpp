@@ -12,6 +12,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/platform/web/WebPage.h"
 
 namespace eng {
 namespace {
@@ -49,12 +50,12 @@ void OnError(emscripten_fetch_t* fetch) {
     Finished(fetch, false);
 }
 
-// "/assets/BGM/sky.ogg" is "assets/BGM/sky.ogg" beside the page.
+// "/assets/BGM/sky.ogg" is "assets/BGM/sky.ogg" beside the page, under the name the page published it as.
 std::string UrlOf(const std::string& file) {
     const std::string root = Paths::DataFolder();
     std::string rel = file.rfind(root, 0) == 0 ? file.substr(root.size()) : file;
     while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
-    return "assets/" + rel;
+    return WebPage::Locate("assets/" + rel);
 }
 
 void StartNext() {

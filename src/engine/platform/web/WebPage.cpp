@@ -3,6 +3,9 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace eng {
 namespace {
 
@@ -58,6 +61,19 @@ EM_JS(void, trw_page_error, (const char* message), {
     if (typeof Module.trwShowError === 'function') Module.trwShowError(text);
 });
 
+// The page's published name of a file beside it (Module.locateFile, the runtime's own hook), or the name itself.
+EM_JS(char*, trw_page_locate, (const char* name), {
+    var path = UTF8ToString(name);
+    var located = path;
+    if (typeof Module.locateFile === 'function') {
+        try { located = Module.locateFile(path, '') || path; } catch (e) { located = path; }
+    }
+    var n = lengthBytesUTF8(located) + 1;
+    var p = _malloc(n);
+    stringToUTF8(located, p, n);
+    return p;
+});
+
 EM_JS(int, trw_page_screen, (int which), {
     var s = window.screen || {};
     return (which ? s.height : s.width) | 0;
@@ -83,6 +99,12 @@ void WebPage::NotifyExit(int status) {
 }
 void WebPage::ShowError(const char* message) {
     trw_page_error(message);
+}
+std::string WebPage::Locate(const std::string& name) {
+    char* located = trw_page_locate(name.c_str());
+    std::string out = located ? located : name;
+    std::free(located);
+    return out;
 }
 void WebPage::ScreenSize(int& width, int& height) {
     width = trw_page_screen(0);

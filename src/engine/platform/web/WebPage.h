@@ -1,6 +1,8 @@
 #pragma once
-// The page around the game: what the web backend asks of it beyond the canvas. The page script (web/page.js)
+// The page around the game: what the web backend asks of it beyond the canvas. The page script (web/page/page.js)
 // answers through the Module object; each call is harmless when the page does not define the hook.
+#include <string>
+
 namespace eng {
 
 class WebPage {
@@ -17,6 +19,8 @@ public:
     static void NotifyExit(int status);
     // Replaces the loading screen with an error message for the player.
     static void ShowError(const char* message);
+    // Where a file beside the page is published: its hashed name when the page was published (web/make-dist.mjs).
+    static std::string Locate(const std::string& name);
     // The screen's size in CSS pixels.
     static void ScreenSize(int& width, int& height);
 };

@@ -1,7 +1,9 @@
 // Browser backend over emscripten/html5.h and WebGL2: the page's canvas, its events and the animation-frame loop.
 //
-// The canvas fills the window; its drawing buffer is its CSS size times devicePixelRatio, checked every frame so a
-// resize, an orientation change or a zoom is followed at once. Pointer positions reach Input in drawing-buffer
+// The canvas fills the window; its drawing buffer is its CSS size times a pixel ratio, checked every frame so a
+// resize, an orientation change or a zoom is followed at once. The ratio is the device's, capped at 2 (a third
+// more pixels than that cost a phone's GPU much and show little), and stepped down towards 1 while the frames
+// cannot keep 60 a second (ResolutionScaler). Pointer positions reach Input in drawing-buffer
 // pixels with the origin at the bottom-left, as the desktop backend gives them. Of several fingers only the first
 // is followed, so a second finger neither steals nor breaks the stroke.
 //
@@ -12,10 +14,12 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/ResolutionScaler.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
@@ -38,7 +42,7 @@ struct Loop {
     bool exitRequested = false;
     // The finger being followed (-1: none).
     long finger = -1;
-    float pixelRatio = 1.f;
+    ResolutionScaler resolution;
 };
 
 Loop& State() {
@@ -80,13 +84,18 @@ void FitCanvas() {
     double cssW = 0.0, cssH = 0.0;
     emscripten_get_element_css_size(CanvasId, &cssW, &cssH);
     if (cssW < 1.0 || cssH < 1.0) return;  // not laid out yet (or display: none)
-    const double ratio = emscripten_get_device_pixel_ratio();
-    State().pixelRatio = static_cast<float>(ratio > 0.0 ? ratio : 1.0);
-    const int w = static_cast<int>(cssW * State().pixelRatio + 0.5);
-    const int h = static_cast<int>(cssH * State().pixelRatio + 0.5);
+    ResolutionScaler& resolution = State().resolution;
+    const float device = static_cast<float>(emscripten_get_device_pixel_ratio());
+    if (device != resolution.DeviceRatio()) resolution.Reset(device);
+    const float ratio = resolution.Ratio();
+    const int w = static_cast<int>(cssW * ratio + 0.5);
+    const int h = static_cast<int>(cssH * ratio + 0.5);
     int bw = 0, bh = 0;
     emscripten_get_canvas_element_size(CanvasId, &bw, &bh);
-    if (bw != w || bh != h) emscripten_set_canvas_element_size(CanvasId, w, h);
+    if (bw != w || bh != h) {
+        emscripten_set_canvas_element_size(CanvasId, w, h);
+        resolution.Pause();  // a new size's first frames are not its pace
+    }
     Screen::SetSize(w, h, static_cast<int>(cssW + 0.5), static_cast<int>(cssH + 0.5));
 }
 
@@ -161,6 +170,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (State().config.visibilityChanged) State().config.visibilityChanged(visible);
     // Time away is not time played: the first frame back starts a fresh clock.
     if (visible) State().lastMs = 0.0;
+    State().resolution.Pause();
     return EM_FALSE;
 }
 
@@ -234,8 +244,16 @@ void Tick() {
         return;
     }
     const double now = emscripten_get_now();
-    float dt = s.lastMs > 0.0 ? static_cast<float>((now - s.lastMs) / 1000.0) : 1.f / 60.f;
+    const double intervalMs = s.lastMs > 0.0 ? now - s.lastMs : 0.0;
+    float dt = s.lastMs > 0.0 ? static_cast<float>(intervalMs / 1000.0) : 1.f / 60.f;
     s.lastMs = now;
+    // A fixed-step run is paced by its checks, not by the screen: its resolution stays put.
+    if (!s.config.fixedStep && s.resolution.Frame(intervalMs)) {
+        char line[128];
+        std::snprintf(line, sizeof line, "TRW drawing at %.2fx the page's pixels (median frame %.1f ms)",
+                      static_cast<double>(s.resolution.Ratio()), s.resolution.LastMedianMs());
+        Log::Info(line);
+    }
     if (s.config.fixedStep) dt = 1.f / 60.f;
     if (dt > MaxFrameDelta) dt = MaxFrameDelta;
     if (dt < 0.f) dt = 0.f;
@@ -268,6 +286,7 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
     s.exitStatus = 0;
     s.finger = -1;
     s.lastMs = 0.0;
+    s.resolution.Reset(static_cast<float>(emscripten_get_device_pixel_ratio()));
     WebPage::Install();
     WebAssetFetch::Install();
     if (!OpenContext(config)) return 1;
