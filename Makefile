@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_CONFIGURE = cmake --preset
 
-.PHONY: setup play release debug asan web web-engine serve-web test test-release test-asan test-web test-format bench format assets clean
+.PHONY: setup play release debug asan web web-engine serve-web serve-stats bench-stats test test-release test-asan test-web test-format bench format assets clean
 
 setup:
 	@bash scripts/setup
@@ -31,6 +31,14 @@ web-engine: web
 PORT ?= 8080
 serve-web: web
 	node web/serve.mjs build/web/dist $(PORT)
+
+# The statistics collector on 127.0.0.1:$(STATS_PORT) with its embedded database (in $XDG_DATA_HOME, or
+# ~/.local/share, under tarrowick-stats/); it prints the dashboard's address. With the web build present, it serves
+# the game's page too, which then sends its records to this collector.
+STATS_PORT ?= 8787
+serve-stats: release
+	@web=""; for d in build/web/dist build/web; do if [ -f $$d/index.html ]; then web="--web $$d"; break; fi; done; \
+	./build/release/tarrowick-stats --listen 127.0.0.1:$(STATS_PORT) $$web
 
 play: release
 	./build/release/tarrowick

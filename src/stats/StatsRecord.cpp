@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/net/HttpClient.h"
+#include "stats/StatsFormat.h"
 
 namespace trw {
 
@@ -30,24 +31,16 @@ const char* StatsRecord::Platform() {
 
 std::string StatsRecord::Build(int score, int sliced, int maxCombo, const std::string& endReason, float elapsedSeconds,
                                int language) {
-    std::string s;
-    s.reserve(192);
-    s += "{\"game\":\"tarrowick\",\"score\":";
-    s += std::to_string(score);
-    s += ",\"sliced\":";
-    s += std::to_string(sliced);
-    s += ",\"maxCombo\":";
-    s += std::to_string(maxCombo);
-    s += ",\"endReason\":\"";
-    s += endReason;
-    s += "\",\"durationSec\":";
-    s += std::to_string(WholeSeconds(elapsedSeconds));
-    s += ",\"platform\":\"";
-    s += Platform();
-    s += "\",\"lang\":\"";
-    s += LanguageTag(language);
-    s += "\",\"build\":\"v2\"}";
-    return s;
+    StatsFields f;
+    f.Score = score;
+    f.Sliced = sliced;
+    f.MaxCombo = maxCombo;
+    f.EndReason = endReason;
+    f.DurationSec = WholeSeconds(elapsedSeconds);
+    f.Platform = Platform();
+    f.Lang = LanguageTag(language);
+    f.Build = "v2";
+    return StatsFormat::Write(f);
 }
 
 eng::Routine StatsRecord::Post(std::string endpoint, std::string json) {

@@ -2,7 +2,9 @@
 # with a throwaway settings file and a stats server on 127.0.0.1.
 find_program(TRW_PYTHON NAMES python3 REQUIRED)
 set(TRW_RUN_GAME ${CMAKE_CURRENT_SOURCE_DIR}/program/run_game.py)
-add_test(NAME program.check-run COMMAND ${TRW_PYTHON} ${TRW_RUN_GAME} $<TARGET_FILE:tarrowick> checkrun)
+# The check run's records go to the real collector, which must store exactly the seven the game logs.
+add_test(NAME program.check-run COMMAND ${TRW_PYTHON} ${TRW_RUN_GAME} $<TARGET_FILE:tarrowick> checkrun
+    --collector $<TARGET_FILE:tarrowick-stats>)
 add_test(NAME program.selftest-run COMMAND ${TRW_PYTHON} ${TRW_RUN_GAME} $<TARGET_FILE:tarrowick> selftest run 13)
 add_test(NAME program.selftest-input COMMAND ${TRW_PYTHON} ${TRW_RUN_GAME} $<TARGET_FILE:tarrowick> selftest input 4)
 set_tests_properties(program.check-run program.selftest-run program.selftest-input PROPERTIES

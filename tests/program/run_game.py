@@ -4,6 +4,8 @@
 Modes:
   checkrun  -trwtest: the results file reads ALL PASS with the expected counts, a local stats server received one
             POST per finished game with the exact record the game logged, and both screenshots show the game.
+            With --collector EXE the stats server is the real collector (tarrowick-stats): its database then holds
+            exactly the seven logged records and its summary counts them.
   selftest  --selftest NAME: the results block reports every check passing, with the expected count.
 
 Everything stays on this machine: the stats server listens on 127.0.0.1 on a port the system picks.
@@ -15,10 +17,15 @@ import os
 import re
 import struct
 import subprocess
+import sqlite3
 import sys
 import tempfile
 import threading
+import time
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from collector import Collector  # noqa: E402  (the collector run as a process, shared with collector.py)
 
 
 class StatsServer(http.server.ThreadingHTTPServer):
@@ -115,19 +122,42 @@ def fail(message, log=""):
     sys.exit(1)
 
 
-def check_run(game):
+def stored_record(row):
+    """A stored row written back as the game writes the record: keys in order, no blanks."""
+    keys = ["game", "score", "sliced", "maxCombo", "endReason", "durationSec", "platform", "lang", "build"]
+    return json.dumps(dict(zip(keys, row)), separators=(",", ":"))
+
+
+def check_run(game, collector_exe=None):
     out_dir = os.path.dirname(os.path.abspath(game))
     results = os.path.join(out_dir, "TestResults.txt")
     shots = [os.path.join(out_dir, "shot-bomb.png"), os.path.join(out_dir, "shot-title.png")]
     for path in [results] + shots:
         if os.path.exists(path):
             os.remove(path)
-    server = StatsServer()
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    endpoint = f"http://127.0.0.1:{server.server_address[1]}/api/game-stats"
     with tempfile.TemporaryDirectory() as tmp:
+        if collector_exe:
+            database = os.path.join(tmp, "stats.db")
+            server = Collector(collector_exe, database)
+            endpoint = f"http://127.0.0.1:{server.port}/api/game-stats"
+        else:
+            server = StatsServer()
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            endpoint = f"http://127.0.0.1:{server.server_address[1]}/api/game-stats"
         code, log = run(game, ["-trwtest", "--stats-endpoint", endpoint], os.path.join(tmp, "settings.json"), 1500)
-    server.shutdown()
+        if collector_exe:
+            # The game does not wait for its last answer: give the collector a moment, then stop it cleanly.
+            deadline = time.time() + 10
+            while server.summary(1)["games"] < 7 and time.time() < deadline:
+                time.sleep(0.1)
+            counted = server.summary(1)["games"]
+            if server.stop() != 0:
+                fail("the collector did not stop cleanly: " + "".join(server.err_lines))
+            stored = [stored_record(row) for row in sqlite3.connect(database).execute(
+                "SELECT game, score, sliced, max_combo, end_reason, duration_sec, platform, lang, build "
+                "FROM game_records")]
+        else:
+            server.shutdown()
     if not os.path.exists(results):
         fail("no results file " + results, log)
     with open(results, encoding="utf-8") as f:
@@ -142,9 +172,18 @@ def check_run(game):
     payloads = [m.group(1) for m in re.finditer(r"TRWSTATS payload=(\S+)", log)]
     if len(payloads) != 7:
         fail(f"the game logged {len(payloads)} stats records, expected 7", log)
-    if len(server.received) != 7:
-        fail(f"the stats server received {len(server.received)} POSTs, expected 7", log)
-    for (path, ctype, body), logged in zip(sorted(server.received, key=lambda r: r[2]), sorted(payloads)):
+    if collector_exe:
+        if sorted(stored) != sorted(payloads):
+            fail("the collector stored %r, the game logged %r" % (sorted(stored), sorted(payloads)), log)
+        if counted != 7:
+            fail(f"the collector's summary counts {counted} games, expected 7", log)
+        print("the collector stored exactly the seven logged records, and its summary counts them")
+        received = [("/api/game-stats", "application/json", p.encode()) for p in stored]
+    else:
+        received = server.received
+    if len(received) != 7:
+        fail(f"the stats server received {len(received)} POSTs, expected 7", log)
+    for (path, ctype, body), logged in zip(sorted(received, key=lambda r: r[2]), sorted(payloads)):
         if path != "/api/game-stats" or ctype != "application/json":
             fail(f"POST to {path} with content type {ctype}")
         if body.decode("utf-8") != logged:
@@ -182,9 +221,10 @@ def main():
     parser.add_argument("mode", choices=["checkrun", "selftest"])
     parser.add_argument("name", nargs="?")
     parser.add_argument("expected", nargs="?", type=int)
+    parser.add_argument("--collector", help="the statistics collector to send the records to")
     args = parser.parse_args()
     if args.mode == "checkrun":
-        check_run(args.game)
+        check_run(args.game, args.collector)
     else:
         self_test(args.game, args.name, args.expected)
 
