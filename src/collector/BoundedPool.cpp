@@ -6,7 +6,9 @@ BoundedPool::BoundedPool(std::size_t workers) {
     for (std::size_t i = 0; i < workers; ++i) _threads.emplace_back([this] { Work(); });
 }
 
-BoundedPool::~BoundedPool() { shutdown(); }
+BoundedPool::~BoundedPool() {
+    shutdown();
+}
 
 void BoundedPool::enqueue(std::function<void()> fn) {
     std::unique_lock lock(_mutex);

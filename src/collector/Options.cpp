@@ -94,7 +94,7 @@ std::optional<Options> Options::Parse(int argc, char** argv, std::string& error,
             o.WebDir = *v;
         } else if (name == "--rate" || name == "--max-connections" || name == "--read-timeout") {
             if (!(v = next())) return std::nullopt;
-            int* target = name == "--rate" ? &o.RatePerMinute
+            int* target = name == "--rate"              ? &o.RatePerMinute
                           : name == "--max-connections" ? &o.MaxConnections
                                                         : &o.ReadTimeoutSec;
             const int lo = name == "--rate" ? 0 : 1;

@@ -9,7 +9,7 @@ namespace collector {
 struct Options {
     std::string Host = "127.0.0.1";
     int Port = 8787;
-    std::string Database;  // empty: the default SQLite file
+    std::string Database;                   // empty: the default SQLite file
     std::vector<std::string> AllowOrigins;  // empty: any origin ("*")
     std::string TlsCert;
     std::string TlsKey;

@@ -26,7 +26,9 @@ std::string PostgresStorage::Redacted(const std::string& url) {
     return std::regex_replace(std::regex_replace(url, userinfo, "$1:***@"), parameter, "$1***");
 }
 
-std::string PostgresStorage::Describe() const { return Redacted(_url); }
+std::string PostgresStorage::Describe() const {
+    return Redacted(_url);
+}
 
 std::unique_ptr<pqxx::connection> PostgresStorage::Connect() {
     try {

@@ -35,8 +35,10 @@ void RateLimiter::ForgetFull(Clock::time_point now) {
     _lastSweep = now;
     for (auto it = _buckets.begin(); it != _buckets.end();) {
         const double seconds = std::chrono::duration<double>(now - it->second.Last).count();
-        if (it->second.Tokens + seconds * _perMinute / 60.0 >= _perMinute) it = _buckets.erase(it);
-        else ++it;
+        if (it->second.Tokens + seconds * _perMinute / 60.0 >= _perMinute)
+            it = _buckets.erase(it);
+        else
+            ++it;
     }
 }
 

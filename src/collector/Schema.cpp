@@ -35,6 +35,8 @@ const std::vector<Migration>& Schema::Migrations() {
     return migrations;
 }
 
-int Schema::NewestVersion() { return Migrations().back().Version; }
+int Schema::NewestVersion() {
+    return Migrations().back().Version;
+}
 
 }  // namespace collector

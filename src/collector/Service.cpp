@@ -1,6 +1,7 @@
 #include "collector/Service.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,8 @@ namespace {
 constexpr int PreflightMaxAgeSec = 86400;
 // How long a request waits for its record's commit before it answers 503.
 constexpr auto CommitWait = std::chrono::seconds(10);
+// Connections the system holds for the server while every worker is busy.
+constexpr int ListenBacklog = 1024;
 // What a page served with --web reads to post its records to its own origin.
 constexpr const char* EndpointMeta = "<meta name=\"tarrowick-stats-endpoint\" content=\"/api/game-stats\">";
 
@@ -72,7 +75,8 @@ bool IsLoopback(const std::string& address) {
 // Compares without stopping at the first difference, so the time taken says nothing about the token.
 bool SameSecret(const std::string& a, const std::string& b) {
     unsigned char diff = a.size() == b.size() ? 0 : 1;
-    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i % (b.size() ? b.size() : 1)]);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i % (b.size() ? b.size() : 1)]);
     return diff == 0 && !b.empty();
 }
 
@@ -128,6 +132,11 @@ bool IsHashedName(const std::string& name) {
     return false;
 }
 
+// The listening socket, which the library keeps to itself (a protected member, reached through a derived name).
+struct ListeningSocket : httplib::Server {
+    static int Of(httplib::Server& server) { return static_cast<int>((server.*(&ListeningSocket::svr_sock_)).load()); }
+};
+
 }  // namespace
 
 Service::Service(const Options& options, Storage& storage, Writer& writer)
@@ -136,9 +145,9 @@ Service::Service(const Options& options, Storage& storage, Writer& writer)
 Service::~Service() = default;
 
 std::string Service::BaseUrl() const {
-    const std::string host = _options.Host == "0.0.0.0" ? "127.0.0.1"
+    const std::string host = _options.Host == "0.0.0.0"                     ? "127.0.0.1"
                              : _options.Host.find(':') != std::string::npos ? "[" + _options.Host + "]"
-                                                                             : _options.Host;
+                                                                            : _options.Host;
     return std::string(_options.TlsCert.empty() ? "http" : "https") + "://" + host + ":" + std::to_string(_port);
 }
 
@@ -159,7 +168,7 @@ bool Service::Bind(std::string& error) {
     _server->set_write_timeout(5, 0);
     // An idle kept-alive connection is cut off as soon as a half-sent request would be.
     _server->set_keep_alive_timeout(_options.ReadTimeoutSec);
-    _server->set_keep_alive_max_count(10000);
+    _server->set_keep_alive_max_count(1000000);
     _server->set_payload_max_length(MaxRecordBytes);
     _server->set_tcp_nodelay(true);
     Routes();
@@ -177,10 +186,15 @@ bool Service::Bind(std::string& error) {
         }
         _port = _options.Port;
     }
+    // The library listens with a queue of 5 connections; many clients connecting at once would then wait for a
+    // second for their retransmitted SYN. A deeper queue lets them wait for a free worker instead.
+    ::listen(ListeningSocket::Of(*_server), ListenBacklog);
     return true;
 }
 
-void Service::Run() { _server->listen_after_bind(); }
+void Service::Run() {
+    _server->listen_after_bind();
+}
 
 void Service::Stop() {
     if (_server) _server->stop();
@@ -238,9 +252,12 @@ void Service::Routes() {
         dashboardFile(req, res, req.matches[1]);
     });
     s.Get(R"(/(.*))", [this, dashboardFile](const httplib::Request& req, httplib::Response& res) {
-        if (!_options.WebDir.empty()) ServeWeb(req, res);
-        else if (req.path == "/") dashboardFile(req, res, "index.html");
-        else JsonError(res, 404, "no such address");
+        if (!_options.WebDir.empty())
+            ServeWeb(req, res);
+        else if (req.path == "/")
+            dashboardFile(req, res, "index.html");
+        else
+            JsonError(res, 404, "no such address");
     });
 }
 
@@ -266,18 +283,18 @@ void Service::Receive(const httplib::Request& req, httplib::Response& res) {
     }
     record.ReceivedMs = NowMs();
     switch (_writer.Submit(record, CommitWait)) {
-    case Writer::Outcome::Stored:
-        res.status = 204;
-        return;
-    case Writer::Outcome::Closed:
-        res.set_header("Retry-After", "5");
-        JsonError(res, 503, "the collector is stopping");
-        return;
-    case Writer::Outcome::Failed:
-    case Writer::Outcome::TimedOut:
-        res.set_header("Retry-After", "5");
-        JsonError(res, 503, "the database cannot store records now");
-        return;
+        case Writer::Outcome::Stored:
+            res.status = 204;
+            return;
+        case Writer::Outcome::Closed:
+            res.set_header("Retry-After", "5");
+            JsonError(res, 503, "the collector is stopping");
+            return;
+        case Writer::Outcome::Failed:
+        case Writer::Outcome::TimedOut:
+            res.set_header("Retry-After", "5");
+            JsonError(res, 503, "the database cannot store records now");
+            return;
     }
 }
 

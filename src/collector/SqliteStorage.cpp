@@ -31,7 +31,9 @@ SqliteStorage::~SqliteStorage() {
     sqlite3_close_v2(_writer);
 }
 
-std::string SqliteStorage::Describe() const { return "sqlite:" + _path; }
+std::string SqliteStorage::Describe() const {
+    return "sqlite:" + _path;
+}
 
 void SqliteStorage::Fail(sqlite3* db, const std::string& what) {
     throw StorageError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory") + " (" + _path + ")");

@@ -20,7 +20,9 @@ std::string DayName(long long day) {
     return text;
 }
 
-long long Number(const std::string& s) { return s.empty() ? 0 : std::stoll(s); }
+long long Number(const std::string& s) {
+    return s.empty() ? 0 : std::stoll(s);
+}
 
 // {"tag": share} for one column, shares of all games from 0 to 1.
 nlohmann::json Shares(const Storage::Selector& select, const char* column, long long since, long long games) {
@@ -73,8 +75,7 @@ nlohmann::json Summary::Build(const Storage::Selector& select, int days, long lo
     out["from"] = DayName(firstDay);
     out["to"] = DayName(today);
 
-    const Row totals =
-        select("SELECT COUNT(*), MAX(score) FROM game_records WHERE received_ms >= $1", {since}).at(0);
+    const Row totals = select("SELECT COUNT(*), MAX(score) FROM game_records WHERE received_ms >= $1", {since}).at(0);
     const long long games = Number(totals[0]);
     const long long highest = Number(totals[1]);
     out["games"] = games;
@@ -82,8 +83,8 @@ nlohmann::json Summary::Build(const Storage::Selector& select, int days, long lo
     nlohmann::json perDay = nlohmann::json::array();
     std::map<long long, long long> dayCounts;
     for (const Row& r : select("SELECT received_ms / 86400000 AS d, COUNT(*) FROM game_records "
-                                       "WHERE received_ms >= $1 GROUP BY d ORDER BY d",
-                                       {since}))
+                               "WHERE received_ms >= $1 GROUP BY d ORDER BY d",
+                               {since}))
         dayCounts[Number(r[0])] = Number(r[1]);
     for (long long d = firstDay; d <= today; ++d)
         perDay.push_back({{"day", DayName(d)}, {"games", dayCounts.count(d) ? dayCounts[d] : 0}});
@@ -95,9 +96,9 @@ nlohmann::json Summary::Build(const Storage::Selector& select, int days, long lo
         long long value = 0;
         if (games > 0) {
             const long long rank = static_cast<long long>(std::ceil(p / 100.0 * static_cast<double>(games)));
-            const auto rows = select(
-                "SELECT score FROM game_records WHERE received_ms >= $1 ORDER BY score LIMIT 1 OFFSET $2",
-                {since, std::max(0LL, rank - 1)});
+            const auto rows =
+                select("SELECT score FROM game_records WHERE received_ms >= $1 ORDER BY score LIMIT 1 OFFSET $2",
+                       {since, std::max(0LL, rank - 1)});
             if (!rows.empty()) value = Number(rows[0][0]);
         }
         std::string key = "p";
@@ -117,7 +118,8 @@ nlohmann::json Summary::Build(const Storage::Selector& select, int days, long lo
     const auto scoreCounts = Buckets(select, "score / $2", since, {width});
     for (long long b = 0; b <= highest / width; ++b) {
         const auto it = scoreCounts.find(b);
-        scoreBins.push_back({{"from", b * width}, {"to", (b + 1) * width}, {"games", it == scoreCounts.end() ? 0 : it->second}});
+        scoreBins.push_back(
+            {{"from", b * width}, {"to", (b + 1) * width}, {"games", it == scoreCounts.end() ? 0 : it->second}});
     }
     out["scoreHistogram"] = scoreBins;
 
@@ -136,8 +138,8 @@ nlohmann::json Summary::Build(const Storage::Selector& select, int days, long lo
     }
     out["durationSec"] = durations;
 
-    const std::string comboCase =
-        "CASE WHEN max_combo >= " + std::to_string(ComboTop) + " THEN " + std::to_string(ComboTop) + " ELSE max_combo END";
+    const std::string comboCase = "CASE WHEN max_combo >= " + std::to_string(ComboTop) + " THEN " +
+                                  std::to_string(ComboTop) + " ELSE max_combo END";
     const auto comboCounts = Buckets(select, comboCase, since);
     nlohmann::json combos = nlohmann::json::array();
     for (long long c : {0LL, 3LL, 4LL, 5LL, 6LL, 7LL, 8LL, 9LL, ComboTop}) {

@@ -9,7 +9,9 @@ Writer::Writer(Storage& storage, std::size_t maxBatch) : _storage(storage), _max
     _thread = std::thread([this] { Run(); });
 }
 
-Writer::~Writer() { Close(); }
+Writer::~Writer() {
+    Close();
+}
 
 Writer::Outcome Writer::Submit(const StoredRecord& record, std::chrono::milliseconds wait) {
     Pending p{&record};
@@ -63,8 +65,7 @@ void Writer::Run() {
         } catch (const StorageError& e) {
             result = Outcome::Failed;
             // One line when the database starts failing, not one per batch.
-            if (_healthy.exchange(false))
-                std::fprintf(stderr, "tarrowick-stats: cannot store records: %s\n", e.what());
+            if (_healthy.exchange(false)) std::fprintf(stderr, "tarrowick-stats: cannot store records: %s\n", e.what());
         }
         {
             std::lock_guard lock(_mutex);

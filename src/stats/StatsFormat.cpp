@@ -33,8 +33,8 @@ bool BuildCharacters(const std::string& s) {
 // A whole JSON number from lo to MaxCount; 1.0, 1e3, negatives and overflowing values are not.
 std::optional<StatsFormat::Problem> WholeNumber(const nlohmann::json& v, const char* key, long long lo,
                                                 long long& out) {
-    const std::string range = std::string("a whole number from ") + std::to_string(lo) + " to " +
-                              std::to_string(StatsFormat::MaxCount);
+    const std::string range =
+        std::string("a whole number from ") + std::to_string(lo) + " to " + std::to_string(StatsFormat::MaxCount);
     if (!v.is_number_integer()) return StatsFormat::Problem{key, std::string(key) + " must be " + range};
     long long n = 0;
     if (v.is_number_unsigned()) {
@@ -129,10 +129,10 @@ std::optional<StatsFormat::Problem> StatsFormat::Read(std::string_view text, Sta
     if (auto p = Tag(doc["platform"], "platform", Platforms, f.Platform)) return p;
     if (auto p = Tag(doc["lang"], "lang", Languages, f.Lang)) return p;
     const nlohmann::json& build = doc["build"];
-    if (!build.is_string() || build.get<std::string>().empty() ||
-        build.get<std::string>().size() > MaxBuildLength || !BuildCharacters(build.get<std::string>()))
-        return Problem{"build", "build must be 1 to " + std::to_string(MaxBuildLength) +
-                                    " letters, digits, dots or dashes"};
+    if (!build.is_string() || build.get<std::string>().empty() || build.get<std::string>().size() > MaxBuildLength ||
+        !BuildCharacters(build.get<std::string>()))
+        return Problem{"build",
+                       "build must be 1 to " + std::to_string(MaxBuildLength) + " letters, digits, dots or dashes"};
     f.Build = build.get<std::string>();
     out = std::move(f);
     return std::nullopt;

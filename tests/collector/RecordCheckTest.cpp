@@ -40,7 +40,8 @@ TEST(RecordCheckTest, EveryFieldWrongInEveryWayIsRefusedAndNamed) {
         {Good + " {}", ""},
         {std::string("{\"game\":\"tarrow\xff\"}"), ""},
         // Keys: missing, unknown, twice.
-        {R"({"game":"tarrowick","sliced":12,"maxCombo":3,"endReason":"misses","durationSec":42,"platform":"apk","lang":"zh","build":"v2"})", "score"},
+        {R"({"game":"tarrowick","sliced":12,"maxCombo":3,"endReason":"misses","durationSec":42,"platform":"apk","lang":"zh","build":"v2"})",
+         "score"},
         {Good.substr(0, Good.size() - 1) + R"(,"player":"ann"})", "player"},
         {Good.substr(0, Good.size() - 1) + R"(,"score":58})", "score"},
         {"{}", "game"},

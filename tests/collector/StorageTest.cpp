@@ -86,7 +86,8 @@ protected:
 TEST_P(StorageTest, AFreshDatabaseGetsTheNewestSchemaAndAReopenKeepsTheRecords) {
     {
         auto s = Open();
-        EXPECT_EQ(s->Select("SELECT version FROM schema_version", {}), (std::vector<Row>{{std::to_string(Schema::NewestVersion())}}));
+        EXPECT_EQ(s->Select("SELECT version FROM schema_version", {}),
+                  (std::vector<Row>{{std::to_string(Schema::NewestVersion())}}));
         s->Insert({Record(Now, 5), Record(Now, 7)});
     }
     auto again = Open();
@@ -126,8 +127,15 @@ TEST_P(StorageTest, TheSummaryCountsPercentilesSharesAndDistributions) {
     std::vector<StoredRecord> batch;
     // 100 games today with scores 1..100; every fourth by a bomb; languages zh, hant, en in turn; durations 0..99.
     for (int i = 1; i <= 100; ++i)
-        batch.push_back(Record(Now - i * 1000, i, i % 4 == 0 ? "bomb" : "misses", i % 3 == 0 ? "zh" : i % 3 == 1 ? "hant" : "en",
-                               i - 1, i % 10 == 0 ? 12 : i % 5 == 0 ? 3 : 0, i <= 10 ? "web" : "apk"));
+        batch.push_back(Record(Now - i * 1000, i, i % 4 == 0 ? "bomb" : "misses",
+                               i % 3 == 0   ? "zh"
+                               : i % 3 == 1 ? "hant"
+                                            : "en",
+                               i - 1,
+                               i % 10 == 0  ? 12
+                               : i % 5 == 0 ? 3
+                                            : 0,
+                               i <= 10 ? "web" : "apk"));
     // Two games two days ago, one of 500 points, and one outside a 7-day window.
     batch.push_back(Record(Now - 2 * DayMs, 500));
     batch.push_back(Record(Now - 2 * DayMs, 0));
@@ -208,7 +216,8 @@ TEST(StorageOpenTest, AnUnopenableDatabaseSaysWhichAndWhy) {
     ASSERT_NE(f, nullptr);
     std::fputs("these are not the records you are looking for, and not a database either\n", f);
     std::fclose(f);
-    for (const std::string& path : {std::string("/proc/no-such-folder/stats.db"), std::string("/dev/null/stats.db"), notADatabase}) {
+    for (const std::string& path :
+         {std::string("/proc/no-such-folder/stats.db"), std::string("/dev/null/stats.db"), notADatabase}) {
         auto s = MakeStorage(path);
         try {
             s->Open();

@@ -293,7 +293,9 @@ def postgres_bin():
 class Cluster:
     """A throw-away PostgreSQL cluster in a temporary folder, run as an unprivileged user when we are root."""
 
-    def __init__(self, tmp):
+    def __init__(self, tmp, durable=False):
+        # Tests run without flushing to disk (faster, and nothing to keep); the benchmark flushes as production does.
+        self.durable = durable
         self.bin = postgres_bin()
         self.dir = os.path.join(tmp, "pg")
         os.makedirs(self.dir)
@@ -315,7 +317,7 @@ class Cluster:
 
     def start(self):
         self.run("pg_ctl", "-D", self.dir, "-l", os.path.join(self.dir, "log"), "-w", "-o",
-                 "-h 127.0.0.1 -p %d -k %s -F" % (self.port, self.dir), "start")
+                 "-h 127.0.0.1 -p %d -k %s%s" % (self.port, self.dir, "" if self.durable else " -F"), "start")
 
     def stop(self, mode="fast"):
         self.run("pg_ctl", "-D", self.dir, "-m", mode, "-w", "stop")
