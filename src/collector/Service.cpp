@@ -27,8 +27,10 @@ constexpr int PreflightMaxAgeSec = 86400;
 constexpr auto CommitWait = std::chrono::seconds(10);
 // Connections the system holds for the server while every worker is busy.
 constexpr int ListenBacklog = 1024;
-// What a page served with --web reads to post its records to its own origin.
-constexpr const char* EndpointMeta = "<meta name=\"tarrowick-stats-endpoint\" content=\"/api/game-stats\">";
+// The web page's statistics setting as it is built (none: records are only logged), and as this collector serves
+// it: a path, which the page reads as its own origin.
+constexpr const char* StatsMetaUnset = "<meta name=\"trw-stats\" content=\"\">";
+constexpr const char* StatsMetaHere = "<meta name=\"trw-stats\" content=\"/api/game-stats\">";
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -390,8 +392,12 @@ void Service::ServeWeb(const httplib::Request& req, httplib::Response& res) cons
     if (name == "index.html") {
         // The page posts its records to this collector, its own origin.
         if (!ReadFile(file, body)) return JsonError(res, 500, "cannot read the page");
-        const std::size_t head = Lower(body).find("<head>");
-        body.insert(head == std::string::npos ? 0 : head + 6, EndpointMeta);
+        if (const std::size_t unset = body.find(StatsMetaUnset); unset != std::string::npos) {
+            body.replace(unset, std::char_traits<char>::length(StatsMetaUnset), StatsMetaHere);
+        } else if (body.find("name=\"trw-stats\"") == std::string::npos) {
+            const std::size_t head = Lower(body).find("<head>");
+            body.insert(head == std::string::npos ? 0 : head + 6, StatsMetaHere);
+        }
         res.set_header("Cache-Control", "no-cache");
         res.set_content(body, TypeOf(name));
         return;
