@@ -48,6 +48,9 @@ public:
 
 protected:
     Component() = default;
+    // Once, when the component is put on its node (before Awake): the engine's own kinds join their scene's
+    // registries here.
+    virtual void OnAttached() {}
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}

@@ -108,6 +108,7 @@ void Node::Attach(std::unique_ptr<Component> component) {
     c->_node = this;
     _components.push_back(std::move(component));
     _scene->Register(c);
+    c->OnAttached();
     if (ActiveInHierarchy()) AwakeAndEnable(c);
 }
 

@@ -1,15 +1,23 @@
 #pragma once
 // Scene: owns every node and component, runs the frame (Start, Update, routines, end-of-frame destruction) and
-// answers finds by name, by kind and by path.
+// answers finds by name, by kind and by path. It also keeps the registries its renderers and UI walk every frame
+// (cameras, lights, renderables, active canvases): the state of a scene is the scene's, so two scenes in one
+// process never see each other. What is truly process-wide is listed in docs/architecture.md.
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/PointerOwners.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Routine.h"
 
 namespace eng {
+
+class Camera;
+class Canvas;
+class Light;
+class Renderable;
 
 class Scene {
 public:
@@ -48,6 +56,17 @@ public:
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
+
+    // The scene's cameras and lights in creation order, its renderables in any order, and its canvases that are
+    // enabled and active in the order they became so. The components join and leave by themselves.
+    Registry<Camera>& Cameras() { return _cameras; }
+    const Registry<Camera>& Cameras() const { return _cameras; }
+    Registry<Light>& Lights() { return _lights; }
+    const Registry<Light>& Lights() const { return _lights; }
+    Registry<Renderable>& Renderables() { return _renderables; }
+    const Registry<Renderable>& Renderables() const { return _renderables; }
+    Registry<Canvas>& Canvases() { return _canvases; }
+    const Registry<Canvas>& Canvases() const { return _canvases; }
 
     // Who each press of the pointer belongs to (the screen UI or the game), decided once per press by the UI's
     // pointer handling and read by everyone else.
@@ -101,6 +120,10 @@ private:
     std::vector<uint32_t> _routineFree;
     bool _tearingDown = false;
     PointerOwners _pointer;
+    Registry<Camera> _cameras{true};
+    Registry<Light> _lights{true};
+    Registry<Renderable> _renderables{false};
+    Registry<Canvas> _canvases{true};
 
     static inline Scene* _current = nullptr;
 };

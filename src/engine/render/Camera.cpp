@@ -8,34 +8,22 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
-#include "engine/render/ComponentRegistry.h"
 #include "engine/render/RenderTarget.h"
 
 namespace eng {
-namespace {
-ComponentRegistry<Camera>& Registry() {
-    // Never freed: components may outlive static destruction (a scene kept in a static).
-    static auto* registry = new ComponentRegistry<Camera>();
-    return *registry;
+void Camera::OnAttached() {
+    GetScene()->Cameras().Add(this, _registryLink);
 }
-}  // namespace
 
-Camera::Camera() {
-    Registry().Add(this, _registrySlot);
-}
-Camera::~Camera() {
-    Registry().Remove(this, _registrySlot, true);
-}
-const std::vector<Camera*>& Camera::All() {
-    return Registry().Items();
+Camera* Camera::Main(const Scene& scene) {
+    for (Camera* c : scene.Cameras().Items())
+        if (!c->DestroyPending() && c->IsActiveAndEnabled()) return c;
+    return nullptr;
 }
 
 Camera* Camera::Main() {
-    Scene* scene = Scene::Current();
-    if (!scene) return nullptr;
-    for (Camera* c : Registry().Items())
-        if (c->GetNode() && c->GetScene() == scene && !c->DestroyPending() && c->IsActiveAndEnabled()) return c;
-    return nullptr;
+    const Scene* scene = Scene::Current();
+    return scene ? Main(*scene) : nullptr;
 }
 
 glm::ivec2 Camera::PixelSize() const {

@@ -15,20 +15,19 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Registry.h"
 
 namespace eng {
 
 class RenderTarget;
+class Scene;
 
 class Camera : public Component {
 public:
-    Camera();
-    ~Camera() override;
-
-    // The first active, enabled camera (in creation order) of the current scene; null when there is none.
+    // The first active, enabled camera (in creation order) of the scene; null when there is none.
+    static Camera* Main(const Scene& scene);
+    // The main camera of the current scene (Scene::Current); null when there is none.
     static Camera* Main();
-    // Every Camera alive, of all scenes, in creation order.
-    static const std::vector<Camera*>& All();
 
     bool Orthographic = true;
     // Orthographic: half the height of the view in world units.
@@ -63,10 +62,11 @@ public:
     // World point -> (pixel x, pixel y, depth along the view direction).
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
 
+protected:
+    void OnAttached() override;
+
 private:
-    template <class T>
-    friend class ComponentRegistry;
-    size_t _registrySlot = static_cast<size_t>(-1);
+    RegistryLink<Camera> _registryLink;
 };
 
 }  // namespace eng

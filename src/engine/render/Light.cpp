@@ -3,25 +3,11 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/Node.h"
-#include "engine/render/ComponentRegistry.h"
+#include "engine/core/Scene.h"
 
 namespace eng {
-namespace {
-ComponentRegistry<Light>& Registry() {
-    // Never freed: components may outlive static destruction (a scene kept in a static).
-    static auto* registry = new ComponentRegistry<Light>();
-    return *registry;
-}
-}  // namespace
-
-Light::Light() {
-    Registry().Add(this, _registrySlot);
-}
-Light::~Light() {
-    Registry().Remove(this, _registrySlot, true);
-}
-const std::vector<Light*>& Light::All() {
-    return Registry().Items();
+void Light::OnAttached() {
+    GetScene()->Lights().Add(this, _registryLink);
 }
 
 glm::vec3 Light::Direction() const {

@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Registry.h"
 
 namespace eng {
 
@@ -17,9 +18,6 @@ enum class LightShadows { None, Hard, Soft };
 
 class Light : public Component {
 public:
-    Light();
-    ~Light() override;
-
     static constexpr int MaxDirectional = 4;
 
     LightType Type = LightType::Directional;
@@ -30,13 +28,11 @@ public:
     // The way the light travels, a unit vector in the world.
     glm::vec3 Direction() const;
 
-    // Every Light alive, of all scenes, in creation order.
-    static const std::vector<Light*>& All();
+protected:
+    void OnAttached() override;
 
 private:
-    template <class T>
-    friend class ComponentRegistry;
-    size_t _registrySlot = static_cast<size_t>(-1);
+    RegistryLink<Light> _registryLink;
 };
 
 }  // namespace eng

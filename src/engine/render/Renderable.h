@@ -9,35 +9,31 @@
 //         GetNode()->Position());
 //         ... fill 4 corners per glyph in world space ...
 //     }
-// Registration is done by the constructor and destructor, so overriding the lifecycle callbacks is free.
+// It joins its scene's Renderables registry when put on its node and leaves it when it goes away, so overriding
+// the lifecycle callbacks is free (a subclass that overrides OnAttached calls Renderable::OnAttached).
 #include <cstddef>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Registry.h"
 #include "engine/render/DrawList.h"
 
 namespace eng {
 
 class Renderable : public Component {
 public:
-    ~Renderable() override;
-
     // Higher draws over lower among blended things of the same render queue.
     int SortingOrder = 0;
 
     // Adds this frame's drawing; called only while the component is active and enabled.
     virtual void Submit(DrawList& list) = 0;
 
-    // Every Renderable alive, of all scenes (the renderer filters by scene).
-    static const std::vector<Renderable*>& All();
-
 protected:
-    Renderable();
+    Renderable() = default;
+    void OnAttached() override;
 
 private:
-    template <class T>
-    friend class ComponentRegistry;
-    size_t _registrySlot = static_cast<size_t>(-1);
+    RegistryLink<Renderable> _registryLink;
 };
 
 }  // namespace eng

@@ -417,17 +417,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Render(Scene& scene) {
-    // The scene's first active, enabled camera (Camera::Main answers for the current scene).
-    Camera* camera = Camera::Main();
-    if (!camera || camera->GetScene() != &scene) {
-        camera = nullptr;
-        for (Camera* c : Camera::All())
-            if (c->GetNode() && c->GetScene() == &scene && !c->DestroyPending() && c->IsActiveAndEnabled()) {
-                camera = c;
-                break;
-            }
-    }
-    if (camera) {
+    if (Camera* camera = Camera::Main(scene)) {
         Render(scene, *camera);
         return;
     }
@@ -467,19 +457,16 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     collecting = Clock::now();
     _list.Begin(camera);
     // By index: a Submit that makes another renderable must not invalidate the walk.
-    const auto& renderables = Renderable::All();
+    const auto& renderables = scene.Renderables().Items();
     for (size_t i = 0; i < renderables.size(); ++i) {
         Renderable* r = renderables[i];
-        if (r->GetNode() && r->GetScene() == &scene && !r->DestroyPending() && r->IsActiveAndEnabled())
-            r->Submit(_list);
+        if (!r->DestroyPending() && r->IsActiveAndEnabled()) r->Submit(_list);
     }
 
     g.lightCount = 0;
-    for (Light* l : Light::All()) {
+    for (Light* l : scene.Lights().Items()) {
         if (g.lightCount >= Light::MaxDirectional) break;
-        if (l->Type != LightType::Directional || !l->GetNode() || l->GetScene() != &scene || l->DestroyPending() ||
-            !l->IsActiveAndEnabled())
-            continue;
+        if (l->Type != LightType::Directional || l->DestroyPending() || !l->IsActiveAndEnabled()) continue;
         g.lightDir[g.lightCount] = l->Direction();
         g.lightColor[g.lightCount] = l->Color * l->Intensity;
         ++g.lightCount;

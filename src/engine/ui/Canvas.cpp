@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -57,8 +58,8 @@ glm::mat4 Canvas::RootMatrix() const {
 
 void Canvas::InDrawingOrder(const Scene* scene, CanvasRenderMode mode, std::vector<Canvas*>& out) {
     out.clear();
-    for (Canvas* c : _active) {
-        if (c->GetScene() != scene || c->RenderMode != mode) continue;
+    for (Canvas* c : scene->Canvases().Items()) {
+        if (c->RenderMode != mode) continue;
         // Insertion keeps equal orders in activation order and needs no buffer (std::stable_sort may allocate).
         out.push_back(c);
         for (size_t i = out.size() - 1; i > 0 && out[i - 1]->SortingOrder > out[i]->SortingOrder; --i)
@@ -66,17 +67,12 @@ void Canvas::InDrawingOrder(const Scene* scene, CanvasRenderMode mode, std::vect
     }
 }
 
-Canvas::~Canvas() {
-    OnDisable();
-}
-
 void Canvas::OnEnable() {
-    if (std::find(_active.begin(), _active.end(), this) == _active.end()) _active.push_back(this);
+    GetScene()->Canvases().Add(this, _registryLink);
 }
 
 void Canvas::OnDisable() {
-    auto it = std::find(_active.begin(), _active.end(), this);
-    if (it != _active.end()) _active.erase(it);
+    _registryLink.Unlink();
 }
 
 void Canvas::Update() {
@@ -86,11 +82,8 @@ void Canvas::Update() {
         if (!GetComponent<WorldCanvasRenderer>()) GetNode()->AddComponent<WorldCanvasRenderer>();
     }
     // The pointer is handled once a frame for all of a scene's canvases, by the first of them.
-    for (Canvas* c : _active) {
-        if (c->GetScene() != GetScene()) continue;
-        if (c == this) EventSystem::Process(*GetScene());
-        return;
-    }
+    const auto& canvases = GetScene()->Canvases().Items();
+    if (!canvases.empty() && canvases.front() == this) EventSystem::Process(*GetScene());
 }
 
 }  // namespace eng

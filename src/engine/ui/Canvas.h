@@ -25,6 +25,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Registry.h"
 #include "engine/ui/UiComponent.h"
 #include "engine/core/Object.h"
 
@@ -39,7 +40,6 @@ enum class CanvasScaleMode { Expand, MatchWidthOrHeight };
 class Canvas : public UiComponent {
 public:
     UiKind Kind() const override { return UiKind::Canvas; }
-    ~Canvas() override;
 
     static constexpr float DefaultReferenceWidth = 1080.f;
     static constexpr float DefaultReferenceHeight = 1920.f;
@@ -65,8 +65,6 @@ public:
     // the world for a world canvas.
     glm::mat4 RootMatrix() const;
 
-    // Canvases that are enabled and active, in the order they became so.
-    static const std::vector<Canvas*>& ActiveCanvases() { return _active; }
     // The scene's active canvases of one render mode in drawing order: by SortingOrder, then in the order they
     // became active. Fills `out` (whose storage is reused).
     static void InDrawingOrder(const Scene* scene, CanvasRenderMode mode, std::vector<Canvas*>& out);
@@ -79,7 +77,7 @@ protected:
     UpdatePhase Phase() const override { return UpdatePhase::Input; }
 
 private:
-    static inline std::vector<Canvas*> _active;
+    RegistryLink<Canvas> _registryLink;  // in the scene's Canvases while enabled and active
     bool _hasWorldRenderer = false;
 };
 
