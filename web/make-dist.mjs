@@ -60,7 +60,8 @@ function deferredFiles(buildDir) {
   return readFileSync(list, 'utf8').split('\n').map((l) => l.trim()).filter(Boolean).map((l) => `assets/${l}`);
 }
 
-export function makeDist(buildDir, outDir = path.join(buildDir, 'dist'), { log = () => {} } = {}) {
+// compress: false leaves out the gzip and brotli copies (a quick folder to try a page with).
+export function makeDist(buildDir, outDir = path.join(buildDir, 'dist'), { log = () => {}, compress = true } = {}) {
   const read = (name) => readFileSync(path.join(buildDir, name));
   const published = new Map();  // logical name -> { name, bytes }
   const add = (logical, bytes) => published.set(logical, { name: hashedName(logical, bytes), bytes });
@@ -112,7 +113,7 @@ export function makeDist(buildDir, outDir = path.join(buildDir, 'dist'), { log =
     const file = path.join(stage, name);
     mkdirSync(path.dirname(file), { recursive: true });
     writeFileSync(file, bytes);
-    if (!Compressible.test(name)) continue;
+    if (!compress || !Compressible.test(name)) continue;
     const old = path.join(outDir, name);
     for (const [ext, pack] of [
       ['.gz', () => zlib.gzipSync(bytes, { level: 9 })],

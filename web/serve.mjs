@@ -8,8 +8,8 @@
 //     answered 304 when unchanged);
 //   - the brotli or gzip copy beside a file (NAME.br, NAME.gz) is sent when the browser accepts it.
 // POSTs to /api/game-stats are answered 200 and kept (the browser tests read them back through serve()'s
-// `records`). With `statsOnOrigin`, index.html is served telling the page to post its records there, as the
-// statistics collector does when it serves the page itself.
+// `records`, and every request's method and path through `requests`). With `statsOnOrigin`, index.html is served
+// telling the page to post its records there, as the statistics collector does when it serves the page itself.
 import { createServer } from 'node:http';
 import { promises as fs, createReadStream } from 'node:fs';
 import path from 'node:path';
@@ -48,6 +48,7 @@ function accepted(header) {
 export async function serve({ root, port = 0, host = '127.0.0.1', statsOnOrigin = false, log = () => {} } = {}) {
   const state = { folder: path.resolve(root) };
   const records = [];
+  const requests = [];  // every request's method and path, in order
 
   async function fileInfo(file) {
     try {
@@ -60,6 +61,7 @@ export async function serve({ root, port = 0, host = '127.0.0.1', statsOnOrigin 
 
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
+    requests.push({ method: req.method, path: url.pathname });
     // The statistics endpoint (CORS-open, as a real collector on another host would be).
     if (url.pathname === StatsPath) {
       res.setHeader('Access-Control-Allow-Origin', '*');
@@ -136,6 +138,7 @@ export async function serve({ root, port = 0, host = '127.0.0.1', statsOnOrigin 
     url: `http://${host}:${address.port}/`,
     port: address.port,
     records,
+    requests,
     // Serves another folder from now on (a new build published over the old one).
     setRoot: (folder) => {
       state.folder = path.resolve(folder);

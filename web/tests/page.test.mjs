@@ -292,3 +292,52 @@ test('a lost graphics context stops the game and asks for a reload', async () =>
     await context.close();
   }
 });
+
+test('at DPR 3 the page draws at 2, and under a 4x slower CPU it steps down and stays playable', async () => {
+  const phone = { width: 360, height: 640 };
+  const context = await browser.newContext({ viewport: phone, deviceScaleFactor: 3 });
+  try {
+    await context.addInitScript(() => {
+      window.trwStarted = 0;
+      window.addEventListener('tarrowick:gamestart', () => ++window.trwStarted);
+    });
+    const page = await openPage(context, 'about:blank');
+    const cdp = await context.newCDPSession(page);
+    const width = () => page.evaluate(() => document.getElementById('canvas').width);
+    const rows = [0.62, 0.5, 0.72, 0.42, 0.56, 0.66];
+    // Slow on the title screen until the resolution steps down; then, at full speed, a game started with the
+    // start button must take swipes at the new size (pointer positions follow the drawing buffer). A game whose
+    // heads all fell uncut proves nothing, and is played again.
+    let record = null;
+    for (let attempt = 0; attempt < 3 && !record; ++attempt) {
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      page.lines.length = 0;
+      await page.goto(server.url);
+      await page.waitForLine(/^TRW first frame after/);
+      assert.equal(await width(), 720, 'capped at twice the CSS pixels, not three times');
+      await page.waitForLine(/^TRW drawing at 1\.75x the page's pixels/, 40000);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      const w = await width();
+      assert.ok(w >= 360 && w < 720, `drawing width ${w}`);
+      await page.mouse.click(phone.width * 0.5, phone.height * 0.37);  // the start button
+      await page.waitForFunction(() => window.trwStarted > 0, null, { timeout: 5000 });
+      for (let i = 0; !page.lines.some((l) => l.startsWith('TRWSTATS ')); ++i) {
+        const y = rows[i % rows.length] * phone.height;
+        const [x0, x1] = i % 2 ? [phone.width * 0.95, phone.width * 0.05] : [phone.width * 0.05, phone.width * 0.95];
+        await page.mouse.move(x0, y + 30);
+        await page.mouse.down();
+        await page.mouse.move(x1, y - 30, { steps: 8 });
+        await page.mouse.up();
+        await page.waitForTimeout(80);
+        assert.ok(i < 1500, 'the game never ended');
+      }
+      const r = JSON.parse((await page.waitForLine(/^TRWSTATS payload=/)).slice('TRWSTATS payload='.length));
+      if (r.sliced > 0 || r.endReason === 'bomb') record = r;
+    }
+    assert.ok(record, 'no swipe cut anything after the resolution stepped down');
+    // The canvas still fills the page.
+    assert.equal(await page.evaluate(() => document.getElementById('canvas').clientWidth), 360);
+  } finally {
+    await context.close();
+  }
+});
