@@ -31,7 +31,7 @@ std::shared_ptr<eng::AudioClip> AudioManager::LoadClip(const std::string& path) 
     // An absent file is the expected case while content is missing: only the caller's own line is written. A file
     // that is there but damaged still gets the engine's line naming it.
     if (eng::Assets::Resolve(path, {".ogg", ".wav"}).empty()) return nullptr;
-    return eng::AudioClip::Load(path);
+    return eng::AudioClip::LoadLater(path);
 }
 
 void AudioManager::Awake() {
@@ -52,11 +52,13 @@ void AudioManager::Awake() {
         const std::string zh = def.Id + "-shout";
         const std::string en = def.Id + "-shout-en";
         if (auto clip = LoadClip("SFX/" + zh)) {
+            _unread.push_back(clip);
             _voices[def.Id + "|zh"] = std::move(clip);
         } else {
             eng::Log::Error("TRW missing voice: " + zh);
         }
         if (auto clip = LoadClip("SFX/" + en)) {
+            _unread.push_back(clip);
             _voices[def.Id + "|en"] = std::move(clip);
         } else {
             eng::Log::Error("TRW missing voice: " + en);
@@ -64,11 +66,23 @@ void AudioManager::Awake() {
     }
     _sliceClip = LoadClip("SFX/slice");
     _explosionClip = LoadClip("SFX/explosion");
+    // The sounds of a cut come first: they are the likeliest to be wanted soon.
+    for (const auto& clip : {_explosionClip, _sliceClip})
+        if (clip) _unread.insert(_unread.begin(), clip);
 
     // A stored volume outside 0..1 (a hand-edited or damaged store) is brought back into range.
     _volume = Clamp01(eng::Settings::GetFloat("TRW_Vol", DefaultVolume));
     _trackIndex = ClampTrack(eng::Settings::GetInt("TRW_Track", 0));
     ApplyVolume();
+}
+
+void AudioManager::Update() {
+    // From the second frame on, one clip a frame (on the web, one fetch at a time: the next waits for the last).
+    if (_firstFrameDone) {
+        while (_nextUnread < _unread.size() && !_unread[_nextUnread]->Pending()) ++_nextUnread;
+        if (_nextUnread < _unread.size()) _unread[_nextUnread]->Request();
+    }
+    _firstFrameDone = true;
 }
 
 int AudioManager::TrackCount() const {

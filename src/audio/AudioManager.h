@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Component.h"
 
@@ -65,12 +66,14 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
 
 private:
     void StepTrack(int by);
     void ApplyVolume();
-    // The clip of an asset path, or null with no engine error line when the file is absent.
-    static std::shared_ptr<eng::AudioClip> LoadClip(const std::string& path);
+    // The clip of an asset path, or null with no engine error line when the file is absent. The file is found
+    // now and read when the clip is first played or its turn comes in Update.
+    std::shared_ptr<eng::AudioClip> LoadClip(const std::string& path);
 
     int _trackIndex = 0;
     float _volume = DefaultVolume;
@@ -83,6 +86,11 @@ private:
     std::shared_ptr<eng::AudioClip> _sliceClip;
     std::shared_ptr<eng::AudioClip> _explosionClip;
     bool _bgmStarted = false;
+    // The voices and effects, read one a frame once the title is on screen, so none is read at start-up and a cut
+    // seldom has to read its own. The music is read when a track is played.
+    std::vector<std::shared_ptr<eng::AudioClip>> _unread;
+    size_t _nextUnread = 0;
+    bool _firstFrameDone = false;
 };
 
 }  // namespace trw

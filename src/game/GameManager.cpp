@@ -35,7 +35,6 @@ void GameManager::Awake() {
     Effects = GetComponent<SliceEffects>();
 
     EnsureLights();
-    LoadSprites();
     AdaptCamera();
     BuildBackground();
     BuildBackgroundLines();
@@ -71,6 +70,9 @@ void GameManager::Update() {
         AdaptCamera();
     }
     DriftMist();
+    // The pictures, one a frame once the first frame is on screen (each arrives before the next is asked for).
+    if (_firstFrameDone && _picturesPending == 0 && _picturesRequested < PictureCount) RequestNextPicture();
+    _firstFrameDone = true;
     if (CurrentState != State::Playing) return;
 
     const float dt = eng::Time::DeltaTime();
@@ -86,6 +88,7 @@ void GameManager::Update() {
 }
 
 void GameManager::StartGame() {
+    LoadSprites();  // the pictures left, if the title was left before they all came
     _slicedCount = 0;
     _gameElapsed = 0.f;
     _score = 0;

@@ -120,9 +120,14 @@ public:
     // ---- scene dressing: head pictures, materials, juice colours, particle bursts, halves
     //      (GameManagerAssets.cpp) ----
     static constexpr glm::vec4 DefaultJuiceColor{0.85f, 0.08f, 0.1f, 1.f};
-    // Start-up: each head picture becomes a flat sprite, a juice colour and a lit sphere material; the bomb
-    // picture becomes a sprite and the bomb's four materials. A missing picture is logged and skipped.
+    // Each head picture becomes a flat sprite, a juice colour and a lit sphere material; the bomb picture becomes a
+    // sprite and the bomb's four materials. A missing picture is logged and skipped. The title screen shows none of
+    // them, so they are not loaded before the first frame: from the second frame on, one picture a frame, and all
+    // that are left at once the moment anything asks for what they make (a head thrown, a game started, a count
+    // read). LoadSprites asks for every picture not yet asked for; on the web a picture that is still on its way
+    // arrives between frames, and PicturesLoaded tells when all have.
     void LoadSprites();
+    bool PicturesLoaded() const { return _picturesRequested == PictureCount && _picturesPending == 0; }
     // Start-up: the two particle systems that stand in for the effects component when it is missing.
     void BuildParticles();
     // Replaces a cut head by two hemispheres closed by cut faces in its darkened juice colour.
@@ -130,22 +135,46 @@ public:
     // The head's juice colour, or DefaultJuiceColor when its picture did not load.
     glm::vec4 JuiceColor(const std::string& id) const;
     bool HasJuiceColor(const std::string& id) const;
-    int JuiceColorCount() const { return static_cast<int>(_juiceColors.size()); }
+    int JuiceColorCount() const {
+        EnsurePictures();
+        return static_cast<int>(_juiceColors.size());
+    }
     // The last juice burst of the effects (transparent black and "" without an effects component).
     glm::vec4 LastJuiceColor() const;
     const std::string& LastJuiceHeadId() const;
     // The lit sphere material of a head (null when its picture is missing), and the bomb's materials (null when
     // the bomb picture is missing).
     std::shared_ptr<eng::Material> HeadMaterial(const std::string& id) const;
-    int HeadMaterialCount() const { return static_cast<int>(_headMaterials.size()); }
-    std::shared_ptr<eng::Material> BombMaterial() const { return _bombMaterial; }
-    std::shared_ptr<eng::Material> MedallionMaterial() const { return _medallionMaterial; }
-    std::shared_ptr<eng::Material> FuseMaterial() const { return _fuseMaterial; }
-    std::shared_ptr<eng::Material> SparkMaterial() const { return _sparkMaterial; }
+    int HeadMaterialCount() const {
+        EnsurePictures();
+        return static_cast<int>(_headMaterials.size());
+    }
+    std::shared_ptr<eng::Material> BombMaterial() const {
+        EnsurePictures();
+        return _bombMaterial;
+    }
+    std::shared_ptr<eng::Material> MedallionMaterial() const {
+        EnsurePictures();
+        return _medallionMaterial;
+    }
+    std::shared_ptr<eng::Material> FuseMaterial() const {
+        EnsurePictures();
+        return _fuseMaterial;
+    }
+    std::shared_ptr<eng::Material> SparkMaterial() const {
+        EnsurePictures();
+        return _sparkMaterial;
+    }
     // Flat sprites of the pictures (nothing draws them; the diagnostics count them). There are no half pictures.
     std::shared_ptr<eng::Sprite> HeadSprite(const std::string& id) const;
-    std::shared_ptr<eng::Sprite> BombSprite() const { return _bombSprite; }
-    int HeadSpriteCount() const { return static_cast<int>(_headSprites.size()); }
+    std::shared_ptr<eng::Sprite> BombSprite() const {
+        EnsurePictures();
+        return _bombSprite;
+    }
+    int HeadSpriteCount() const {
+        EnsurePictures();
+        return static_cast<int>(_headSprites.size());
+    }
     std::shared_ptr<eng::Sprite> HalfSprites(const std::string&) const { return nullptr; }
     // Every head of the catalogue and the bomb have their materials.
     bool HeadsAre3D() const;
@@ -234,6 +263,18 @@ private:
     static glm::vec4 FallbackJuiceColor(const std::string& id);
     eng::ParticleSystem* MakeParticles(const char* name, int max, float life, float speed, float size, glm::vec4 color,
                                        int order);
+    // The pictures: the heads in catalogue order, then the bomb.
+    static constexpr int PictureCount = 19;
+    void RequestNextPicture();
+    void TakeHeadPicture(const std::string& id, std::shared_ptr<eng::Texture> picture);
+    void TakeBombPicture(std::shared_ptr<eng::Texture> bomb);
+    // Asks for every picture left (the queries below are const, but what they read is only made later).
+    void EnsurePictures() const {
+        if (_picturesRequested < PictureCount) const_cast<GameManager*>(this)->LoadSprites();
+    }
+    int _picturesRequested = 0;
+    int _picturesPending = 0;  // asked for, not yet arrived
+    bool _firstFrameDone = false;
 
     std::unordered_map<std::string, std::shared_ptr<eng::Sprite>> _headSprites;
     std::unordered_map<std::string, std::shared_ptr<eng::Material>> _headMaterials;

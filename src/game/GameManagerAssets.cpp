@@ -103,23 +103,43 @@ std::vector<uint16_t> Utf16Units(const std::string& s) {
 // ---- pictures and materials ----
 
 void GameManager::LoadSprites() {
-    for (const HeadDefs::Def& def : HeadDefs::All()) {
-        const std::string& id = def.Id;
-        std::shared_ptr<eng::Texture> picture = eng::Texture::Load("Heads/" + id);
-        if (!picture) {
-            eng::Log::Error("TRW missing head texture: " + id);
-            continue;
-        }
-        _headSprites[id] = eng::Sprite::Create(picture, {0.5f, 0.5f}, PicturePixelsPerUnit);
-        _juiceColors[id] = SampleJuiceColor(*picture, id);
-        if (auto sphere = HeadGeometry::BuildSphereTexture(*picture)) {
-            auto material = HeadGeometry::LitMaterial(std::move(sphere), 0.38f, 0.f);
-            material->Name = "TRW_Head_" + id;
-            _headMaterials[id] = std::move(material);
-        }
-    }
+    while (_picturesRequested < PictureCount) RequestNextPicture();
+}
 
-    std::shared_ptr<eng::Texture> bomb = eng::Texture::Load("Misc/sindle-bomb-pd");
+void GameManager::RequestNextPicture() {
+    static_assert(PictureCount == HeadDefs::Count + 1);
+    const int i = _picturesRequested++;
+    ++_picturesPending;
+    const eng::Ref<GameManager> self(this);
+    if (i < HeadDefs::Count) {
+        const std::string& id = HeadDefs::All()[static_cast<size_t>(i)].Id;
+        eng::Texture::Fetch("Heads/" + id, [self, id](std::shared_ptr<eng::Texture> picture) {
+            if (GameManager* gm = self.Get()) gm->TakeHeadPicture(id, std::move(picture));
+        });
+    } else {
+        eng::Texture::Fetch("Misc/sindle-bomb-pd", [self](std::shared_ptr<eng::Texture> picture) {
+            if (GameManager* gm = self.Get()) gm->TakeBombPicture(std::move(picture));
+        });
+    }
+}
+
+void GameManager::TakeHeadPicture(const std::string& id, std::shared_ptr<eng::Texture> picture) {
+    --_picturesPending;
+    if (!picture) {
+        eng::Log::Error("TRW missing head texture: " + id);
+        return;
+    }
+    _headSprites[id] = eng::Sprite::Create(picture, {0.5f, 0.5f}, PicturePixelsPerUnit);
+    _juiceColors[id] = SampleJuiceColor(*picture, id);
+    if (auto sphere = HeadGeometry::BuildSphereTexture(*picture)) {
+        auto material = HeadGeometry::LitMaterial(std::move(sphere), 0.38f, 0.f);
+        material->Name = "TRW_Head_" + id;
+        _headMaterials[id] = std::move(material);
+    }
+}
+
+void GameManager::TakeBombPicture(std::shared_ptr<eng::Texture> bomb) {
+    --_picturesPending;
     if (!bomb) {
         eng::Log::Error("TRW missing bomb texture");
         return;
@@ -150,11 +170,13 @@ void GameManager::LoadSprites() {
 }
 
 std::shared_ptr<eng::Material> GameManager::HeadMaterial(const std::string& id) const {
+    EnsurePictures();
     const auto it = _headMaterials.find(id);
     return it == _headMaterials.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<eng::Sprite> GameManager::HeadSprite(const std::string& id) const {
+    EnsurePictures();
     const auto it = _headSprites.find(id);
     return it == _headSprites.end() ? nullptr : it->second;
 }
@@ -224,11 +246,13 @@ glm::vec4 GameManager::SampleJuiceColor(const eng::Texture& tex, const std::stri
 }
 
 glm::vec4 GameManager::JuiceColor(const std::string& id) const {
+    EnsurePictures();
     const auto it = _juiceColors.find(id);
     return it == _juiceColors.end() ? DefaultJuiceColor : it->second;
 }
 
 bool GameManager::HasJuiceColor(const std::string& id) const {
+    EnsurePictures();
     return _juiceColors.count(id) > 0;
 }
 

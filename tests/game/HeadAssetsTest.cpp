@@ -62,6 +62,25 @@ protected:
 
 }  // namespace
 
+// The title shows no picture: none is read before the first frame, then one a frame; anything that asks for what
+// they make gets them all at once.
+TEST_F(HeadAssetsTest, PicturesComeOneAFrameAfterTheFirstOrAllAtOnceWhenAskedFor) {
+    EXPECT_FALSE(gm->PicturesLoaded());
+    Frames(1);
+    EXPECT_FALSE(gm->PicturesLoaded());
+    Frames(18);  // the 18 heads
+    EXPECT_FALSE(gm->PicturesLoaded());
+    Frames(1);  // the bomb
+    EXPECT_TRUE(gm->PicturesLoaded());
+    EXPECT_TRUE(gm->HeadsAre3D());
+}
+
+TEST_F(HeadAssetsTest, AQueryBeforeTheFirstFrameLoadsEveryPicture) {
+    EXPECT_EQ(gm->HeadMaterial("ruvo") != nullptr, true);
+    EXPECT_TRUE(gm->PicturesLoaded());
+    EXPECT_EQ(gm->HeadMaterialCount(), 18);
+}
+
 TEST_F(HeadAssetsTest, EveryPictureGivesASpriteAJuiceColourAndAMaterial) {
     EXPECT_EQ(gm->HeadMaterialCount(), 18);
     EXPECT_EQ(gm->HeadSpriteCount(), 18);
@@ -152,6 +171,7 @@ TEST_F(OneHeadMissingTest, CostsOnlyThatHeadItsLook) {
 }
 
 TEST_F(BombPictureMissingTest, LeavesEveryBombMaterialEmpty) {
+    gm->LoadSprites();  // the pictures are read when first wanted; the lines come then
     EXPECT_EQ(log->Count("TRW missing bomb texture"), 1);
     EXPECT_EQ(log->Count("TRW missing head texture"), 0);
     EXPECT_EQ(gm->HeadMaterialCount(), 18);

@@ -31,6 +31,21 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {
     return LoadFile(file, Assets::NameOf(path));
 }
 
+std::shared_ptr<AudioClip> AudioClip::LoadLater(std::string_view path) {
+    const std::string file = Assets::Resolve(path, {".ogg", ".wav"});
+    if (file.empty()) {
+        Log::Error("audio clip not found: " + std::string(path) + " (.ogg or .wav)");
+        return nullptr;
+    }
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->_name = Assets::NameOf(path);
+    clip->_streamed = Assets::IsDeferred(file);  // a deferred file is music until its bytes tell otherwise
+    clip->_pending = true;
+    clip->_file = file;
+    clip->_self = clip;
+    return clip;
+}
+
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, std::string name) {
     if (Assets::IsDeferred(file)) {
         std::shared_ptr<AudioClip> clip(new AudioClip());
@@ -157,9 +172,13 @@ void AudioClip::Arrive(std::optional<std::string> bytes) {
         Log::Error("audio clip could not be fetched: " + _file);
         return;
     }
-    // Decoded as any loaded file is (InitOgg names a damaged one); a short file ends up decoded whole.
+    // Decoded as any loaded file is (InitOgg and InitWav name a damaged one); a short file ends up decoded whole.
     _streamed = false;
-    InitOgg(std::move(*bytes), _file);
+    if (WavFile::Looks(*bytes)) {
+        InitWav(*bytes, _file);
+    } else {
+        InitOgg(std::move(*bytes), _file);  // anything else is a damaged OGG file
+    }
 }
 
 unsigned int AudioClip::Buffer() {

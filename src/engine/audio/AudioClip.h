@@ -28,6 +28,10 @@ public:
 
     // By asset path without extension (.ogg first, then .wav). Null, with an error log line, when missing or corrupt.
     static std::shared_ptr<AudioClip> Load(std::string_view path);
+    // By asset path, found now but read and decoded only when first played or asked for (Request): a clip the game
+    // may never need costs nothing at start-up. Null, with Load's error line, when the file is not there; a file
+    // that turns out damaged is reported when it is read, and the clip then stays silent.
+    static std::shared_ptr<AudioClip> LoadLater(std::string_view path);
     // From a file path; null (with an error log line naming the file) when unreadable or corrupt.
     static std::shared_ptr<AudioClip> LoadFile(const std::string& file, std::string name);
     // From the bytes of an OGG or WAV file; `origin` names them in error lines.
@@ -47,8 +51,9 @@ public:
     }
     // Decoded while playing instead of held as samples.
     bool Streamed() const { return _streamed; }
-    // A streamed clip whose file is deferred (Assets::IsDeferred) and has not arrived: it has no length yet and
-    // plays as silence. Request asks for the bytes (once); they arrive between frames.
+    // A clip whose bytes are not here yet: a deferred file (Assets::IsDeferred) that has not arrived, or a clip of
+    // LoadLater not yet read. It has no length yet and plays as silence. Request asks for the bytes (once): a
+    // deferred file's arrive between frames, any other file's at once, decoded before Request returns.
     bool Pending() const { return _pending; }
     void Request();
 

@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -42,12 +43,12 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, bool mipChain, 
     return tex;
 }
 
-std::shared_ptr<Texture> Texture::Load(std::string_view path) {
-    const std::string file = Assets::Resolve(path, {".png", ".jpg", ".jpeg"});
-    if (file.empty()) return nullptr;
-    const auto bytes = Assets::ReadBytes(file);
+namespace {
+// The picture of an asset from its file's bytes (none when they could not be read), as Load makes it.
+std::shared_ptr<Texture> FromFileBytes(std::string_view path, const std::string& file,
+                                       const std::optional<std::string>& bytes) {
     std::string error = "cannot read the file";
-    std::shared_ptr<Texture> tex = bytes ? Decode(*bytes, true, &error) : nullptr;
+    std::shared_ptr<Texture> tex = bytes ? Texture::Decode(*bytes, true, &error) : nullptr;
     if (!tex) {
         Log::Error("TRW cannot decode picture " + std::string(path) + " (" + file + "): " + error);
         return nullptr;
@@ -55,6 +56,24 @@ std::shared_ptr<Texture> Texture::Load(std::string_view path) {
     tex->Name = Assets::NameOf(path);
     tex->Apply(true, true);
     return tex;
+}
+}  // namespace
+
+std::shared_ptr<Texture> Texture::Load(std::string_view path) {
+    const std::string file = Assets::Resolve(path, {".png", ".jpg", ".jpeg"});
+    if (file.empty()) return nullptr;
+    return FromFileBytes(path, file, Assets::ReadBytes(file));
+}
+
+void Texture::Fetch(std::string_view path, FetchDone done) {
+    const std::string file = Assets::Resolve(path, {".png", ".jpg", ".jpeg"});
+    if (file.empty()) {
+        done(nullptr);
+        return;
+    }
+    Assets::Fetch(file, [path = std::string(path), file, done = std::move(done)](std::optional<std::string> bytes) {
+        done(FromFileBytes(path, file, bytes));
+    });
 }
 
 void Texture::Destroy() {

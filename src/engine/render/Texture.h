@@ -5,6 +5,7 @@
 // The CPU copy is what SetPixels/GetPixels work on. Apply() hands it to the GPU (the upload itself happens at the
 // next draw, so textures can be built before any GL context exists) and may drop the CPU copy. Textures are shared
 // through std::shared_ptr by the sprites and materials that show them; nothing frees one while it is in use.
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -33,6 +34,11 @@ public:
     // path's last part. A missing file gives null silently; a file that does not decode gives null and an error log
     // line "TRW cannot decode picture <path> ...". Never throws.
     static std::shared_ptr<Texture> Load(std::string_view path);
+    // As Load, with the file's bytes brought by Assets::Fetch: a deferred file (the web page's pictures that come
+    // after the first frame) arrives between frames, any other file at once, before Fetch returns. `done` gets
+    // the texture, or null (a missing file silently; one that does not decode with Load's error line).
+    using FetchDone = std::function<void(std::shared_ptr<Texture>)>;
+    static void Fetch(std::string_view path, FetchDone done);
     // Decodes PNG or JPEG bytes; null (and *error set) when they do not decode.
     static std::shared_ptr<Texture> Decode(std::string_view bytes, bool mipChain, std::string* error = nullptr);
 
