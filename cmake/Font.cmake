@@ -44,3 +44,17 @@ add_custom_command(
     VERBATIM)
 add_custom_target(trw_font ALL DEPENDS ${TRW_FONT_OUTPUT})
 add_dependencies(tarrowick trw_font)
+
+# Every glyph of the font, baked once here so the game reads them instead of making them while it runs (see
+# engine/ui/Font.h). The web page goes without: it makes them a few a frame, and keeps its first download small.
+if(NOT EMSCRIPTEN)
+    set(TRW_GLYPHS_OUTPUT ${TRW_FONT_EXE_DIR}/assets/Fonts/CJKFont.glyphs)
+    add_custom_command(
+        OUTPUT ${TRW_GLYPHS_OUTPUT}
+        COMMAND trw_bake_glyphs ${TRW_FONT_OUTPUT} ${TRW_GLYPHS_OUTPUT}
+        DEPENDS trw_bake_glyphs ${TRW_FONT_OUTPUT}
+        COMMENT "Baking the glyphs of the game font"
+        VERBATIM)
+    add_custom_target(trw_glyphs ALL DEPENDS ${TRW_GLYPHS_OUTPUT})
+    add_dependencies(tarrowick trw_glyphs)
+endif()

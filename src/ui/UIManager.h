@@ -131,6 +131,9 @@ private:
     const std::string& Line(const std::string& label, int value);
 
     std::shared_ptr<eng::Font> _font;
+    static constexpr double GlyphSecondsPerFrame = 0.003;
+    bool _firstFrameDone = false;
+    bool _glyphsReady = false;
     eng::RoutineHandle _sloganCo, _comboCo, _lifeCo, _missCo;
     bool _syncingSlider = false;
     eng::Ref<GameManager> _gm;

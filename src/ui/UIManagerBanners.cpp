@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/ui/Font.h"
 #include "engine/core/Node.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -26,6 +27,10 @@ const std::string& UIManager::Line(const std::string& label, int value) {
 
 void UIManager::Update() {
     RefreshHud();
+    // Where the build baked no glyphs (the web page), the font's other glyphs are made a few a frame from the
+    // second frame on, so no frame of play meets a new one. A few milliseconds a frame, the title's frames mostly.
+    if (_font && _firstFrameDone && !_glyphsReady) _glyphsReady = _font->PrepareSome(GlyphSecondsPerFrame) == 0;
+    _firstFrameDone = true;
 }
 
 void UIManager::RefreshHud() {

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include <stb_rect_pack.h>
@@ -61,6 +62,38 @@ bool TablesIntact(const std::string& bytes, size_t offset) {
     return true;
 }
 
+// FNV-1a, 64 bits: the fingerprint that ties a .glyphs file to the font bytes and settings it was made from.
+uint64_t Fnv1a(uint64_t hash, const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+    return hash;
+}
+
+constexpr char BakedMagic[] = "TRWGLYPHS1";
+constexpr size_t BakedMagicSize = sizeof BakedMagic - 1;
+constexpr size_t BakedRecordSize = 4 + 4 + 9 * 4 + 1;
+
+void PutU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
+}
+void PutF32(std::string& out, float f) {
+    uint32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    PutU32(out, v);
+}
+uint32_t GetU32(std::string_view in, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + static_cast<size_t>(i)])) << (8 * i);
+    return v;
+}
+float GetF32(std::string_view in, size_t at) {
+    const uint32_t v = GetU32(in, at);
+    float f = 0.f;
+    std::memcpy(&f, &v, 4);
+    return f;
+}
+
 }  // namespace
 
 Font::~Font() {
@@ -77,7 +110,12 @@ std::shared_ptr<Font> Font::Load(std::string_view path) {
         return nullptr;
     }
     auto font = LoadFile(file, Assets::NameOf(path));
-    if (font) cache.emplace(key, font);
+    if (!font) return nullptr;
+    // The glyphs the build baked for this font, when they are beside it.
+    if (const std::string baked = Assets::Resolve(path, {".glyphs"}); !baked.empty() && !Assets::IsDeferred(baked)) {
+        if (auto bytes = Assets::ReadBytes(baked)) font->LoadBaked(*bytes, baked);
+    }
+    cache.emplace(key, font);
     return font;
 }
 
@@ -148,6 +186,8 @@ bool Font::Init(std::string bytes, std::string name, int face, std::string_view 
         _descent = -0.12f;
     }
     _hasKerning = _info->kern != 0 || _info->gpos != 0;
+    const int settings[] = {offset, BakeEm, Padding, Fine, AtlasSize, OnEdge};
+    _fingerprint = Fnv1a(Fnv1a(14695981039346656037ull, _bytes.data(), _bytes.size()), settings, sizeof settings);
 
     _atlas.assign(static_cast<size_t>(AtlasSize) * AtlasSize, 0);
     _packer = std::make_unique<stbrp_context>();
@@ -236,6 +276,103 @@ float Font::Kerning(int leftIndex, int rightIndex) const {
 
 void Font::Prepare(std::string_view text) {
     for (size_t pos = 0; pos < text.size();) GetGlyph(Utf8::Next(text, pos));
+}
+
+int Font::PrepareSome(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    if (_allOffered) return 0;
+    const std::vector<uint32_t>& points = CodePoints();
+    while (_nextToPrepare < points.size()) {
+        const uint32_t cp = points[_nextToPrepare++];
+        if (_glyphs.count(cp)) continue;
+        GetGlyph(cp);
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+    _allOffered = _nextToPrepare == points.size();
+    return static_cast<int>(points.size() - _nextToPrepare);
+}
+
+const std::vector<uint32_t>& Font::CodePoints() {
+    // The Basic Multilingual Plane: the game's texts (Chinese and Latin script) lie in it.
+    if (_codePoints.empty())
+        for (uint32_t cp = 1; cp <= 0xFFFF; ++cp)
+            if (stbtt_FindGlyphIndex(_info.get(), static_cast<int>(cp)) != 0) _codePoints.push_back(cp);
+    return _codePoints;
+}
+
+std::string Font::SaveBaked() const {
+    std::vector<std::pair<uint32_t, const Glyph*>> glyphs;
+    uint32_t rows = 0;
+    for (const auto& [cp, g] : _glyphs) {
+        glyphs.emplace_back(cp, &g);
+        if (g.Visible) rows = std::max(rows, static_cast<uint32_t>(g.UvMin.y * AtlasSize + 0.5f) + 1);
+    }
+    rows = std::min<uint32_t>(rows, AtlasSize);
+    std::sort(glyphs.begin(), glyphs.end());
+    std::string out(BakedMagic, BakedMagicSize);
+    PutU32(out, static_cast<uint32_t>(_fingerprint));
+    PutU32(out, static_cast<uint32_t>(_fingerprint >> 32));
+    PutU32(out, static_cast<uint32_t>(glyphs.size()));
+    PutU32(out, rows);
+    for (const auto& [cp, g] : glyphs) {
+        PutU32(out, cp);
+        PutU32(out, static_cast<uint32_t>(g->Index));
+        for (float f : {g->Advance, g->BoxMin.x, g->BoxMin.y, g->BoxMax.x, g->BoxMax.y, g->UvMin.x, g->UvMin.y,
+                        g->UvMax.x, g->UvMax.y})
+            PutF32(out, f);
+        out.push_back(g->Visible ? 1 : 0);
+    }
+    out.append(reinterpret_cast<const char*>(_atlas.data()), static_cast<size_t>(rows) * AtlasSize);
+    return out;
+}
+
+bool Font::LoadBaked(std::string_view bytes, std::string_view origin) {
+    const auto refuse = [&](const char* why) {
+        Log::Warning("TRW baked glyphs " + std::string(origin) + " not used (" + why + "); glyphs are made as needed");
+        return false;
+    };
+    const size_t header = BakedMagicSize + 16;
+    if (bytes.size() < header || bytes.compare(0, BakedMagicSize, BakedMagic) != 0) return refuse("not a glyphs file");
+    const uint64_t fingerprint =
+        GetU32(bytes, BakedMagicSize) | (static_cast<uint64_t>(GetU32(bytes, BakedMagicSize + 4)) << 32);
+    if (fingerprint != _fingerprint) return refuse("made from another font or other atlas settings");
+    if (!_glyphs.empty()) return refuse("the font has glyphs already");
+    const uint32_t count = GetU32(bytes, BakedMagicSize + 8), rows = GetU32(bytes, BakedMagicSize + 12);
+    const uint64_t size =
+        header + static_cast<uint64_t>(count) * BakedRecordSize + static_cast<uint64_t>(rows) * AtlasSize;
+    if (rows > AtlasSize || size != bytes.size()) return refuse("damaged: its size does not add up");
+    std::unordered_map<uint32_t, Glyph> glyphs;
+    size_t at = header;
+    for (uint32_t i = 0; i < count; ++i, at += BakedRecordSize) {
+        Glyph g;
+        g.Index = static_cast<int>(GetU32(bytes, at + 4));
+        float f[9];
+        for (size_t k = 0; k < 9; ++k) f[k] = GetF32(bytes, at + 8 + 4 * k);
+        g.Advance = f[0];
+        g.BoxMin = {f[1], f[2]};
+        g.BoxMax = {f[3], f[4]};
+        g.UvMin = {f[5], f[6]};
+        g.UvMax = {f[7], f[8]};
+        g.Visible = bytes[at + 44] != 0;
+        const bool inside = std::min({g.UvMin.x, g.UvMin.y, g.UvMax.x, g.UvMax.y}) >= 0.f &&
+                            std::max({g.UvMin.x, g.UvMax.x}) <= 1.f &&
+                            std::max({g.UvMin.y, g.UvMax.y}) * AtlasSize <= static_cast<float>(rows) + 0.5f;
+        if (g.Visible && !inside) return refuse("damaged: a glyph lies outside its rows");
+        glyphs.emplace(GetU32(bytes, at), g);
+    }
+    std::memcpy(_atlas.data(), bytes.data() + at, static_cast<size_t>(rows) * AtlasSize);
+    _glyphs = std::move(glyphs);
+    // Glyphs made later go below the baked rows.
+    if (rows > 0) {
+        stbrp_rect taken{};
+        taken.w = AtlasSize;
+        taken.h = static_cast<int>(rows);
+        stbrp_pack_rects(_packer.get(), &taken, 1);
+    }
+    _dirtyMinY = 0;
+    _dirtyMaxY = static_cast<int>(rows);
+    _allOffered = true;  // the build bakes every glyph of the font
+    return true;
 }
 
 unsigned int Font::Texture() {

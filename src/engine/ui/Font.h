@@ -9,6 +9,13 @@
 //
 // Fonts load by asset path: Font::Load("Fonts/CJKFont") finds assets/Fonts/CJKFont.otf, .ttf or .ttc; the font's
 // name is the asset's name ("CJKFont"). Loads are cached by path, so every text of the game shares one atlas.
+//
+// Making a glyph costs a fraction of a millisecond, too much for a first frame of a hundred glyphs or a frame of
+// play that meets new ones. So the build bakes every glyph of the font once (tools/bake-glyphs) into a file
+// beside it, "Fonts/CJKFont.glyphs", which Load reads when it is there and made from these very font bytes and
+// atlas settings (anything else is skipped with a warning, and glyphs are made as needed). Where there is no such
+// file (the web page, which keeps its first download small), PrepareSome makes the rest of the font's glyphs a
+// few at a time, within a time budget, between frames.
 // A missing, unreadable, truncated or damaged font (a table outside the file or failing its checksum) loads as
 // none (null) with an error log line naming the path. The checks catch damaged files, not fonts made to attack
 // the parser: fonts are the game's own assets.
@@ -78,6 +85,17 @@ public:
     float Kerning(int leftIndex, int rightIndex) const;
     // Makes the glyphs of a text now (for example behind a loading screen) instead of at first draw.
     void Prepare(std::string_view text);
+    // Makes glyphs of the font's code points not made yet, for about `seconds`; returns how many are left.
+    int PrepareSome(double seconds);
+
+    // ---- baked glyphs ----
+    // Every code point the font maps, in increasing order (looked up once).
+    const std::vector<uint32_t>& CodePoints();
+    // The glyphs made so far and their atlas rows, as the bytes of a .glyphs file.
+    std::string SaveBaked() const;
+    // Takes the glyphs of a .glyphs file made from this font; false (with a warning naming `origin`, nothing
+    // changed) when the file is damaged or was made from other font bytes or other atlas settings.
+    bool LoadBaked(std::string_view bytes, std::string_view origin);
 
     // ---- the atlas ----
     const std::vector<uint8_t>& AtlasPixels() const { return _atlas; }
@@ -102,6 +120,10 @@ private:
     float _ascent = 0.f, _descent = 0.f, _lineGap = 0.f;
     bool _hasKerning = false;
 
+    uint64_t _fingerprint = 0;                    // of the font bytes, face and atlas settings (baked files)
+    std::vector<uint32_t> _codePoints;            // filled by CodePoints()
+    size_t _nextToPrepare = 0;                    // PrepareSome's place in _codePoints
+    bool _allOffered = false;                     // PrepareSome has nothing left to do
     std::unordered_map<uint32_t, Glyph> _glyphs;  // made glyphs
     std::unordered_set<uint32_t> _missing;        // code points known to have no glyph
     std::vector<uint8_t> _atlas;

@@ -158,6 +158,84 @@ TEST_F(FontTest, GlyphsAreMadeOnceIntoTheAtlasWhenFirstAsked) {
     EXPECT_EQ(font->GlyphCount(), 6);
 }
 
+// The build bakes a font's glyphs into a .glyphs file; Load takes them from there, exactly as they were made.
+TEST_F(FontTest, BakedGlyphsLoadAsTheyWereMadeAndNewOnesGoBelowThem) {
+    auto baker = Font::LoadFile(uitest::FixturePath("TestFont.otf"), "TestFont");
+    ASSERT_NE(baker, nullptr);
+    baker->Prepare("AB gy 分数生命");
+    Copy("TestFont.otf", "Fonts/CJKFont.otf");
+    Write("Fonts/CJKFont.glyphs", baker->SaveBaked());
+
+    auto font = Font::Load("Fonts/CJKFont");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GlyphCount(), baker->GlyphCount());
+    int rows = 0;
+    for (char32_t cp : std::u32string(U"AB gy分数生命")) {
+        const Glyph* want = baker->GetGlyph(cp);
+        const Glyph* got = font->GetGlyph(cp);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->Index, want->Index);
+        EXPECT_EQ(got->Visible, want->Visible);
+        EXPECT_EQ(got->Advance, want->Advance);
+        EXPECT_EQ(got->BoxMin, want->BoxMin);
+        EXPECT_EQ(got->UvMax, want->UvMax);
+        if (got->Visible) rows = std::max(rows, static_cast<int>(got->UvMin.y * Font::AtlasSize) + 1);
+    }
+    EXPECT_EQ(font->GlyphCount(), baker->GlyphCount()) << "nothing was made again";
+    const auto& a = font->AtlasPixels();
+    const auto& b = baker->AtlasPixels();
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + rows * Font::AtlasSize, b.begin()));
+    const Glyph* later = font->GetGlyph(U'开');
+    ASSERT_NE(later, nullptr);
+    EXPECT_GE(later->UvMax.y * Font::AtlasSize, static_cast<float>(rows));
+}
+
+TEST_F(FontTest, BakedGlyphsOfAnotherFontOrDamagedAreSkippedAndGlyphsMadeAsNeeded) {
+    auto other = Font::LoadFile(uitest::FixturePath("TestFontPair.ttc"), "Pair");
+    auto same = Font::LoadFile(uitest::FixturePath("TestFont.otf"), "TestFont");
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(same, nullptr);
+    other->Prepare("AB");
+    same->Prepare("AB分");
+    const std::string good = same->SaveBaked();
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    } cases[] = {
+        {"another font", other->SaveBaked(), "another font"},
+        {"cut short", good.substr(0, good.size() - 100), "damaged"},
+        {"not a glyphs file", "<html></html>", "not a glyphs file"},
+    };
+    Copy("TestFont.otf", "Fonts/CJKFont.otf");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Font::ClearCache();
+        Write("Fonts/CJKFont.glyphs", c.bytes);
+        LogCapture log;
+        auto font = Font::Load("Fonts/CJKFont");
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(log.Count(c.logged), 1);
+        EXPECT_EQ(font->GlyphCount(), 0);
+        ASSERT_NE(font->GetGlyph(U'分'), nullptr);
+        EXPECT_TRUE(font->GetGlyph(U'分')->Visible);
+    }
+}
+
+// Without a baked file the font's glyphs are made a few at a time, within the time given.
+TEST_F(FontTest, PrepareSomeMakesEveryGlyphOfTheFontInTimeBoxedSteps) {
+    auto font = Font::LoadFile(uitest::FixturePath("TestFont.otf"), "TestFont");
+    ASSERT_NE(font, nullptr);
+    const int total = static_cast<int>(font->CodePoints().size());
+    ASSERT_GT(total, 10);
+    const int left = font->PrepareSome(0.0);  // a step makes at least one glyph
+    EXPECT_EQ(left, total - 1);
+    while (font->PrepareSome(0.001) > 0) {
+    }
+    EXPECT_EQ(font->PrepareSome(0.001), 0);
+    EXPECT_EQ(font->GlyphCount(), total);
+}
+
 TEST(DistanceFieldTest, ASquareGivesItsDistancesInAtlasTexels) {
     // A 40 x 40 fine picture (factor 2: 20 x 20 texels) holding a sharp square from fine 10 to 30 (texels 5..15).
     std::vector<uint8_t> coverage(40 * 40, 0);
