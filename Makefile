@@ -50,7 +50,7 @@ test-asan: asan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE program
 
 # The browser tests: Debian's chromium, driven by playwright-core from npm, against the page served on 127.0.0.1.
-test-web: web
+test-web: web release
 	@TRW_SETUP_BROWSER=1 bash scripts/setup
 	@cd web && npm ci --no-audit --no-fund --loglevel=error
 	cd web && node --test --test-concurrency=1 tests/
@@ -65,6 +65,12 @@ test: test-format test-release test-asan test-web
 
 bench: release
 	./build/release/bench/trw_bench
+
+# The collector under load: wrk POSTs records at 1, 16 and 64 connections into SQLite and PostgreSQL (a throw-away
+# cluster); records stored per second, answer times, and nothing lost. Not part of make test.
+bench-stats: release
+	@TRW_SETUP_BENCH=1 bash scripts/setup
+	python3 bench/collector/bench_stats.py build/release/tarrowick-stats
 
 format:
 	@git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' \

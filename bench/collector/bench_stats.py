@@ -22,8 +22,8 @@ def count(c):
     return c.summary(1)["games"]
 
 
-def run(exe, database, seconds, label):
-    c = Collector(exe, database, "--rate", "0", "--max-connections", "256")
+def run(exe, database, seconds, label, *extra):
+    c = Collector(exe, database, "--rate", "0", "--max-connections", "256", *extra)
     rows = []
     try:
         for connections in (1, 16, 64):
@@ -57,7 +57,9 @@ def main():
     rows = []
     try:
         if a.only in (None, "sqlite"):
-            rows += run(a.exe, os.path.join(tmp, "bench.db"), a.seconds, "SQLite")
+            rows += run(a.exe, os.path.join(tmp, "bench.db"), a.seconds, "SQLite (sync full)")
+            rows += run(a.exe, os.path.join(tmp, "bench-normal.db"), a.seconds, "SQLite (sync normal)",
+                        "--sqlite-sync", "normal")
         if a.only in (None, "postgresql"):
             cluster = Cluster(tmp, durable=True)
             cluster.start()

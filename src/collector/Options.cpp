@@ -43,6 +43,9 @@ const char* Options::Usage() {
            "  --rate N                records a minute one client address may send (default 120; 0: no limit)\n"
            "  --max-connections N     connections served at once (default 256)\n"
            "  --read-timeout S        seconds a client may take to send a request, or stay idle (default 5)\n"
+           "  --sqlite-sync full|normal  full (default): a record is on the disk before it is acknowledged;\n"
+           "                          normal: in the system's hands, safe if the process dies, not if the machine "
+           "does\n"
            "  --help                  this text\n";
 }
 
@@ -92,6 +95,13 @@ std::optional<Options> Options::Parse(int argc, char** argv, std::string& error,
         } else if (name == "--web") {
             if (!(v = next())) return std::nullopt;
             o.WebDir = *v;
+        } else if (name == "--sqlite-sync") {
+            if (!(v = next())) return std::nullopt;
+            if (*v != "full" && *v != "normal") {
+                error = "--sqlite-sync wants full or normal, not " + *v;
+                return std::nullopt;
+            }
+            o.SqliteFullSync = *v == "full";
         } else if (name == "--rate" || name == "--max-connections" || name == "--read-timeout") {
             if (!(v = next())) return std::nullopt;
             int* target = name == "--rate"              ? &o.RatePerMinute

@@ -18,6 +18,9 @@ struct Options {
     int RatePerMinute = 120;
     int MaxConnections = 256;
     int ReadTimeoutSec = 5;
+    // SQLite: every commit flushed to the disk before it is acknowledged (true), or handed to the system, which
+    // keeps it through a crash of the process but not of the machine (false, --sqlite-sync normal).
+    bool SqliteFullSync = true;
 
     // Reads argv; on an error `error` says what is wrong. `help` is set by --help.
     static std::optional<Options> Parse(int argc, char** argv, std::string& error, bool& help);

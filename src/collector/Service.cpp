@@ -404,7 +404,12 @@ void Service::ServeWeb(const httplib::Request& req, httplib::Response& res) cons
     }
     const std::string accepts = req.get_header_value("Accept-Encoding");
     const std::string type = TypeOf(name);
+    // Text the HTTP library compresses by itself; the rest (the wasm, the asset package) goes out as the build's
+    // compressed copies when the browser takes them.
+    const bool compressedByLibrary = type.rfind("text/", 0) == 0 || type == "application/json" ||
+                                     type == "image/svg+xml" || type == "application/javascript";
     for (const auto& [encoding, suffix] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
+        if (compressedByLibrary) break;
         const fs::path packed = file.string() + suffix;
         if (accepts.find(encoding) != std::string::npos && fs::is_regular_file(packed, ec) && ReadFile(packed, body)) {
             res.set_header("Content-Encoding", encoding);

@@ -23,7 +23,7 @@ struct Statement {
 
 }  // namespace
 
-SqliteStorage::SqliteStorage(std::string path) : _path(std::move(path)) {}
+SqliteStorage::SqliteStorage(std::string path, bool fullSync) : _path(std::move(path)), _fullSync(fullSync) {}
 
 SqliteStorage::~SqliteStorage() {
     sqlite3_finalize(_insert);
@@ -70,9 +70,10 @@ void SqliteStorage::Open() {
     }
     _writer = Connect(true);
     // WAL: readers never wait for the writer. synchronous=FULL: a commit is on the disk before it returns, so an
-    // acknowledged record survives a crash of the process and of the machine.
+    // acknowledged record survives a crash of the process and of the machine; NORMAL: a commit is in the system's
+    // file cache, which survives the process (kill -9) but not a power cut.
     Exec(_writer, "PRAGMA journal_mode=WAL");
-    Exec(_writer, "PRAGMA synchronous=FULL");
+    Exec(_writer, _fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec(_writer, "PRAGMA foreign_keys=ON");
     // Reading and writing the file once proves it usable now, not at the first record.
     Migrate();

@@ -13,7 +13,7 @@ namespace collector {
 
 class SqliteStorage : public Storage {
 public:
-    explicit SqliteStorage(std::string path);
+    SqliteStorage(std::string path, bool fullSync);
     ~SqliteStorage() override;
 
     void Open() override;
@@ -30,6 +30,7 @@ private:
     [[noreturn]] void Fail(sqlite3* db, const std::string& what);
 
     std::string _path;
+    bool _fullSync;
     sqlite3* _writer = nullptr;
     sqlite3* _reader = nullptr;
     sqlite3_stmt* _insert = nullptr;

@@ -14,10 +14,10 @@ std::vector<Row> Storage::Select(const std::string& sql, const std::vector<long 
     return rows;
 }
 
-std::unique_ptr<Storage> MakeStorage(const std::string& database) {
+std::unique_ptr<Storage> MakeStorage(const std::string& database, bool sqliteFullSync) {
     if (database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0)
         return std::make_unique<PostgresStorage>(database);
-    return std::make_unique<SqliteStorage>(database);
+    return std::make_unique<SqliteStorage>(database, sqliteFullSync);
 }
 
 std::string DefaultDatabasePath() {

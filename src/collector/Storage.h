@@ -49,8 +49,9 @@ public:
     virtual std::string Describe() const = 0;
 };
 
-// postgresql:// or postgres:// URLs go to PostgreSQL, anything else is a SQLite file path.
-std::unique_ptr<Storage> MakeStorage(const std::string& database);
+// postgresql:// or postgres:// URLs go to PostgreSQL, anything else is a SQLite file path. sqliteFullSync: see
+// Options::SqliteFullSync.
+std::unique_ptr<Storage> MakeStorage(const std::string& database, bool sqliteFullSync = true);
 
 // The embedded database's default place: $XDG_DATA_HOME/tarrowick-stats/stats.db, or ~/.local/share/... .
 std::string DefaultDatabasePath();

@@ -5,6 +5,13 @@
 
 namespace collector {
 
+namespace {
+
+// The longest a commit waits for more records to join it.
+constexpr auto GatherWindow = std::chrono::microseconds(1000);
+
+}  // namespace
+
 Writer::Writer(Storage& storage, std::size_t maxBatch) : _storage(storage), _maxBatch(maxBatch) {
     _thread = std::thread([this] { Run(); });
 }
@@ -14,12 +21,13 @@ Writer::~Writer() {
 }
 
 Writer::Outcome Writer::Submit(const StoredRecord& record, std::chrono::milliseconds wait) {
-    Pending p{&record};
+    Pending p;
+    p.Record = &record;
     std::unique_lock lock(_mutex);
     if (_closing) return Outcome::Closed;
     _queue.push_back(&p);
     _work.notify_one();
-    if (_done.wait_for(lock, wait, [&] { return p.Done; })) return p.Result;
+    if (p.Woken.wait_for(lock, wait, [&] { return p.Done; })) return p.Result;
     // Still queued: take it back, so the writer never reads a record whose owner has gone. Already taken by the
     // writer (it is in the transaction being committed): wait for that transaction, which ends by itself.
     for (auto it = _queue.begin(); it != _queue.end(); ++it) {
@@ -28,7 +36,7 @@ Writer::Outcome Writer::Submit(const StoredRecord& record, std::chrono::millisec
             return Outcome::TimedOut;
         }
     }
-    _done.wait(lock, [&] { return p.Done; });
+    p.Woken.wait(lock, [&] { return p.Done; });
     return p.Result == Outcome::Stored ? Outcome::Stored : Outcome::TimedOut;
 }
 
@@ -45,11 +53,16 @@ void Writer::Close() {
 void Writer::Run() {
     std::vector<Pending*> batch;
     std::vector<StoredRecord> records;
+    std::size_t lastBatch = 0;
     for (;;) {
         {
             std::unique_lock lock(_mutex);
             _work.wait(lock, [&] { return !_queue.empty() || _closing; });
             if (_queue.empty()) return;  // closing, and nothing left to commit
+            // Under load the answers of the last commit bring the next records back within a moment: waiting that
+            // moment makes one commit of them instead of several small ones. A lone client never waits.
+            if (lastBatch > 1 && !_closing)
+                _work.wait_for(lock, GatherWindow, [&] { return _queue.size() >= lastBatch || _closing; });
             while (!_queue.empty() && batch.size() < _maxBatch) {
                 batch.push_back(_queue.front());
                 _queue.pop_front();
@@ -72,9 +85,10 @@ void Writer::Run() {
             for (Pending* p : batch) {
                 p->Result = result;
                 p->Done = true;
+                p->Woken.notify_one();
             }
         }
-        _done.notify_all();
+        lastBatch = batch.size();
         batch.clear();
     }
 }

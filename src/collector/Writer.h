@@ -35,9 +35,11 @@ public:
 
 private:
     struct Pending {
-        const StoredRecord* Record;
+        const StoredRecord* Record = nullptr;
         Outcome Result = Outcome::Failed;
         bool Done = false;
+        // Each waiting request has its own, so a commit wakes only the requests of its batch.
+        std::condition_variable Woken;
     };
     void Run();
 
@@ -45,7 +47,6 @@ private:
     std::size_t _maxBatch;
     std::mutex _mutex;
     std::condition_variable _work;
-    std::condition_variable _done;
     std::deque<Pending*> _queue;
     bool _closing = false;
     std::atomic<bool> _healthy{true};

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     const std::string database = options.Database.empty() ? DefaultDatabasePath() : options.Database;
-    std::unique_ptr<Storage> storage = MakeStorage(database);
+    std::unique_ptr<Storage> storage = MakeStorage(database, options.SqliteFullSync);
     try {
         storage->Open();
     } catch (const StorageError& e) {

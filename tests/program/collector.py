@@ -24,6 +24,7 @@ import shutil
 import signal
 import socket
 import sqlite3
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -207,6 +208,24 @@ def mode_answers(exe, tmp):
     finally:
         check(c.stop() == 0, "SIGTERM: exit 0")
 
+    # TLS at the collector: a self-signed certificate made for the test.
+    cert, key = os.path.join(tmp, "cert.pem"), os.path.join(tmp, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "1", "-subj", "/CN=127.0.0.1"], check=True, capture_output=True)
+    c = Collector(exe, db, "--tls-cert", cert, "--tls-key", key)
+    try:
+        context = ssl.create_default_context(cafile=cert)
+        context.check_hostname = False
+        conn = http.client.HTTPSConnection("127.0.0.1", c.port, context=context, timeout=10)
+        conn.request("POST", "/api/game-stats", record(), {"Content-Type": "application/json"})
+        check(conn.getresponse().status == 204, "a record over HTTPS")
+        conn.close()
+    finally:
+        check(c.stop() == 0, "SIGTERM: exit 0")
+    r = subprocess.run([exe, "--listen", "127.0.0.1:0", "--db", db, "--tls-cert", key, "--tls-key", cert],
+                       capture_output=True, text=True, timeout=30)
+    check(r.returncode == 1 and "TLS" in r.stderr, "unusable TLS files: exit 1 and a message: %r" % r.stderr)
+
     # Usage.
     r = subprocess.run([exe, "--no-such-option"], capture_output=True, text=True)
     check(r.returncode == 2 and "usage:" in r.stderr, "unknown option: usage and exit 2")
@@ -215,8 +234,13 @@ def mode_answers(exe, tmp):
 
 
 def mode_kill(exe, tmp):
-    db = os.path.join(tmp, "kill.db")
-    c = Collector(exe, db, "--rate", "0")
+    # Both ways of committing keep every acknowledged record through a kill of the process.
+    for sync in ("full", "normal"):
+        kill_under_load(exe, os.path.join(tmp, "kill-%s.db" % sync), sync)
+
+
+def kill_under_load(exe, db, sync):
+    c = Collector(exe, db, "--rate", "0", "--sqlite-sync", sync)
     acknowledged = set()
     lock = threading.Lock()
     stop = threading.Event()
@@ -248,7 +272,8 @@ def mode_kill(exe, tmp):
         t.join()
     stored = {row[0] for row in sqlite3.connect(db).execute("SELECT score FROM game_records")}
     lost = acknowledged - stored
-    print("kill -9 under load: %d acknowledged, %d stored, %d lost" % (len(acknowledged), len(stored), len(lost)))
+    print("kill -9 under load (--sqlite-sync %s): %d acknowledged, %d stored, %d lost" % (
+        sync, len(acknowledged), len(stored), len(lost)))
     check(len(acknowledged) > 100, "the load reached the collector")
     check(not lost, "every acknowledged record is stored (lost %d)" % len(lost))
 

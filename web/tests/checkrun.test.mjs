@@ -1,26 +1,32 @@
 // The scripted check run in the page (?trwtest&fixedstep&stats=...): every check passes in the browser, the
-// results file lands in the in-memory file system, and the local collector receives one record per game.
+// results file lands in the in-memory file system, and the statistics collector, on another origin (so through
+// CORS), stores exactly the record of each game.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, startServer, openPage } from './browser.mjs';
+import { startCollector } from './collector.mjs';
 
 const ExpectedDone = 'TRWTEST DONE pass=92 fail=0';
 const ExpectedRecords = 7;
 let server;
+let collector;
 let browser;
 
 before(async () => {
   server = await startServer();
+  // Another port is another origin: the page's POSTs go through the collector's CORS preflight.
+  collector = await startCollector(['--allow-origin', server.url.replace(/\/$/, '')]);
   browser = await launch();
 });
 after(async () => {
   await browser?.close();
   await server?.close();
+  await collector?.stop();
 });
 
 async function playCheckRun(context) {
   server.records.length = 0;
-  const stats = server.url + 'api/game-stats';
+  const stats = collector.endpoint;
   const page = await openPage(context, `${server.url}?trwtest&fixedstep&exitwhendone&stats=${stats}`);
   // Generous: on a two-core machine the software WebGL renderer makes the run several times slower.
   const done = await page.waitForLine(/^TRWTEST DONE /, 1500000);
@@ -49,16 +55,16 @@ test('the scripted check run passes in the browser and posts its records', async
     const shot = await page.evaluate(() => Array.from(window.Module.FS.readFile('/shot-title.png').subarray(0, 8)));
     assert.deepEqual(shot, [137, 80, 78, 71, 13, 10, 26, 10]);
 
-    // Every game's record reaches the collector: one line of JSON, as JSON, from the web build.
+    // Every game's record reaches the collector through CORS, and it stores exactly the records the game logged.
+    const logged = page.lines.filter((l) => l.startsWith('TRWSTATS payload=')).map((l) => l.slice(17)).sort();
+    assert.equal(logged.length, ExpectedRecords, 'the game logged ' + logged.length + ' records');
     const deadline = Date.now() + 15000;
-    while (server.records.length < ExpectedRecords && Date.now() < deadline) await page.waitForTimeout(200);
-    assert.equal(server.records.length, ExpectedRecords, server.records.map((r) => r.body).join('\n'));
-    for (const r of server.records) {
-      assert.equal(r.contentType, 'application/json');
-      const record = JSON.parse(r.body);
-      assert.equal(record.platform, 'web');
-      assert.equal(record.game, 'tarrowick');
-    }
+    while ((await collector.summary()).games < ExpectedRecords && Date.now() < deadline) await page.waitForTimeout(200);
+    assert.deepEqual(collector.records(), logged);
+    const summary = await collector.summary();
+    assert.equal(summary.games, ExpectedRecords);
+    assert.deepEqual(summary.platform, { web: 1 });
+    assert.deepEqual(server.records, [], 'nothing was posted to the page\'s own server');
   } finally {
     await context.close();
   }

@@ -67,7 +67,7 @@
     shareChart('chart-endings', s.endReason, { bomb: 'bomb', misses: 'three misses' });
     shareChart('chart-languages', s.lang, { zh: 'simplified Chinese', hant: 'traditional Chinese', en: 'English' });
     shareChart('chart-platforms', s.platform, { apk: 'app', web: 'web page' });
-    draw('chart-durations', 'bar', s.durationSec.map((b) => (b.to === undefined ? b.from + '+' : b.from + '–' + b.to)),
+    draw('chart-durations', 'bar', s.durationSec.map((b) => (b.to === undefined ? b.from + '+' : b.from + '–' + (b.to - 1))),
       s.durationSec.map((b) => b.games));
     draw('chart-combos', 'bar', s.maxCombo.map((b) => (b.combo === 0 ? 'none' : b.combo + (b.orMore ? '+' : ''))),
       s.maxCombo.map((b) => b.games));
