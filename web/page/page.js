@@ -137,6 +137,16 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
+  // ---- a phone held sideways ----
+  // The game is laid out for portrait: a touch screen held sideways is asked to turn, and a running game pauses
+  // (as for a hidden page) so no life is lost behind the prompt.
+  const sideways = window.matchMedia('(orientation: landscape) and (pointer: coarse) and (max-height: 540px)');
+  function followOrientation() {
+    document.getElementById('turn').classList.toggle('shown', sideways.matches);
+    if (sideways.matches && typeof Module._trw_page_covered === 'function') Module._trw_page_covered(1);
+  }
+  sideways.addEventListener('change', followOrientation);
+
   // ---- events for a portal's wrapper ----
   function emit(type, detail) {
     if (type === 'language' && detail && detail.lang) applyLanguage(detail.lang);
@@ -245,6 +255,7 @@
       loading.classList.add('done');
       console.log('TRW first frame after ' + Math.round(window.trwFirstFrameMs) + ' ms');
       emit('ready', {});
+      followOrientation();
       registerWorker();
     },
     // Called by the game: one of the events listed above, its detail as JSON text.
@@ -270,6 +281,7 @@
     },
   };
   window.Module = Module;
+  followOrientation();
 
   // Everything the first frame needs, each file once; a failed one is asked for again (past any cache) when the
   // player presses the button. The runtime starts only when all of it is here.

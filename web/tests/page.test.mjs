@@ -229,6 +229,9 @@ test('a reload keeps the best score and the language', async () => {
     await page.waitForTimeout(500);
     await page.mouse.click(Viewport.width * 0.8, Viewport.height * 0.7);
     await page.waitForFunction(() => localStorage.getItem('TRW_Lang') === 'i:2', null, { timeout: 5000 });
+    // The page follows the game's language.
+    assert.deepEqual(await page.evaluate(() => [document.documentElement.lang, document.title]),
+      ['en', 'Tarrowick: Heads Up!']);
 
     // A game: cut a head, then let the rest fall until it is over.
     await playUntilCut(page, statsUrl('?selftest=autostart'), async (from, to) => {
@@ -251,6 +254,30 @@ test('a reload keeps the best score and the language', async () => {
     const bestText = /bestText='([^']*)'/.exec(line)[1];
     assert.ok(bestText.includes(String(best)), `best text "${bestText}" shows ${best}`);
     assert.match(bestText, /[A-Za-z]/, `best text "${bestText}" is in English`);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a phone held sideways is asked to turn, and a running game pauses', async () => {
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
+  try {
+    const page = await openPage(context, statsUrl('?selftest=autostart'));
+    await waitForStatus(page, (s) => s.state === 'Playing');
+    const prompt = () => page.evaluate(() => {
+      const turn = document.getElementById('turn');
+      return { shown: getComputedStyle(turn).display !== 'none', text: turn.textContent };
+    });
+    assert.equal((await prompt()).shown, false);
+    await page.setViewportSize({ width: 640, height: 360 });
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('turn')).display !== 'none', null,
+      { timeout: 5000 });
+    assert.match((await prompt()).text, /[\u4e00-\u9fff]/, 'in the player\'s language (simplified Chinese)');
+    await waitForStatus(page, (s) => s.state === 'Paused', 5000);
+    await page.setViewportSize({ width: 360, height: 640 });
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('turn')).display === 'none', null,
+      { timeout: 5000 });
+    assert.equal(lastStatus(page).state, 'Paused', 'the player resumes the game');
   } finally {
     await context.close();
   }

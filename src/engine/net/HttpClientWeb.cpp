@@ -1,6 +1,7 @@
 // The web half of HttpClient: the browser's fetch through emscripten_fetch. The browser runs the transfer and calls
 // back between frames, so polling has nothing to do.
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
@@ -45,7 +46,16 @@ struct HttpClientWebCallbacks {
     static void OnError(emscripten_fetch_t* fetch) { Completed(fetch, false); }
 };
 
+// The JavaScript inside EM_JS is not C++: clang-format would break "===" apart.
+// clang-format off
+EM_JS(int, trw_http_offline, (), {
+    return typeof navigator !== 'undefined' && navigator.onLine === false ? 1 : 0;
+});
+// clang-format on
+
 bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
+    // A browser that knows it is offline fails the request at once, rather than sending it into a console error.
+    if (trw_http_offline()) return false;
     auto* t = new Transfer();
     t->request = request.get();
     t->response = &request->_response;
