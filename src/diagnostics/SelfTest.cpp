@@ -40,6 +40,8 @@ bool SelfTest::StartByName(const std::string& name) {
         StartRoutine(RunSwipeHold());
     else if (name == "autostart")
         StartRoutine(RunAutoStartStatus());
+    else if (name == "pointercheck")
+        StartRoutine(RunPointerCheck());
     else if (name.rfind("effectshot:", 0) == 0) {
         const std::string rest = name.substr(11);
         const size_t colon = rest.find(':');

@@ -2,8 +2,9 @@
 // SelfTest: routines that play the running game by themselves through the player's own entry points and report
 // what they see in the log. Two are self-checks with a results block (Run, RunInputCheck); four put the game into
 // a defined state for a screenshot and repeat a ready marker; RunSwipeHold keeps a stroke open for ever and
-// RunAutoStartStatus reports the game's status every half second. Nothing runs unless asked for: the start hook
-// starts the routine named by --selftest NAME.
+// RunAutoStartStatus reports the game's status every half second; RunPointerCheck holds two heads still in a game
+// and reports where they are on the screen and what the blade did, for the browser's real pointer to act on. Nothing
+// runs unless asked for: the start hook starts the routine named by --selftest NAME.
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     // Called by the controller on its first frame; starts the routine chosen on the command line, if any.
     void MaybeStart();
     // Starts a routine by its command-line name: run, run-shotbomb, input, effectshot:KIND:HEAD, bombflight,
-    // bgshot, hudcheck, swipehold, autostart. False for an unknown name.
+    // bgshot, hudcheck, swipehold, autostart, pointercheck. False for an unknown name.
     bool StartByName(const std::string& name);
 
     void Check(const std::string& name, bool ok, const std::string& detail);
@@ -36,6 +37,7 @@ public:
     eng::Routine RunHudCheck();
     eng::Routine RunSwipeHold();
     eng::Routine RunAutoStartStatus();
+    eng::Routine RunPointerCheck();
 
     glm::vec2 LiveCenter() const;
     void SwipeThroughLive();

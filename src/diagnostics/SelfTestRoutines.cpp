@@ -9,8 +9,12 @@
 #include "effects/SliceEffects.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
 #include "flying/Sliceable.h"
 #include "flying/Spawner.h"
 #include "game/GameManager.h"
@@ -339,6 +343,58 @@ eng::Routine SelfTest::RunAutoStartStatus() {
                                  " state=" + StateName(gm->CurrentState) + " sliced=" + Int(gm->SlicedCount()) +
                                  " track=" + gm->Audio->CurrentTrackName() +
                                  " bgmPlaying=" + Bool(gm->Audio->IsBgmPlaying()));
+    }
+}
+
+// A game whose field holds two heads standing still (the clock is stopped, the game is in play), put back two
+// seconds after both are cut. Every quarter second it reports, for a browser test driving the real pointer, the heads'
+// screen points and of the pause button (drawable pixels, origin top-left, as a page's coordinates run), the frame
+// count, and what the blade did.
+eng::Routine SelfTest::RunPointerCheck() {
+    co_await CommonStart();
+    GameManager* gm = _gm;
+    if (!gm || !gm->Spawner || !gm->Blade) co_return;
+    Spawner* sp = gm->Spawner;
+    BladeController* blade = gm->Blade;
+    const std::array<glm::vec2, 2> heads = {glm::vec2{-1.6f, 1.f}, glm::vec2{1.6f, 1.f}};
+    gm->StartGame();
+    sp->NaturalSpawningEnabled = false;
+    co_await WaitFrames(2);
+    sp->ClearAll();
+    for (glm::vec2 h : heads) sp->ForceSpawnHead("kesh", h, {0.f, 0.f});
+    int emptyFor = 0;  // reports in a row that found the field empty
+    for (;;) {
+        if (gm->CurrentState == State::Playing) {
+            // An empty field is filled again after a while, so a stroke still in progress does not cut the new pair.
+            emptyFor = sp->ActiveCount() == 0 ? emptyFor + 1 : 0;
+            if (emptyFor >= 8) {
+                for (glm::vec2 h : heads) sp->ForceSpawnHead("kesh", h, {0.f, 0.f});
+                emptyFor = 0;
+            }
+            eng::Time::SetTimeScale(0.f);
+        }
+        std::string where;
+        for (glm::vec2 h : heads) {
+            const eng::Camera* cam = eng::Camera::Main();
+            const glm::vec3 p = cam ? cam->WorldToScreenPoint({h.x, h.y, 0.f}) : glm::vec3(0.f);
+            where += (where.empty() ? "" : ";") + Int(static_cast<long long>(p.x)) + "," +
+                     Int(static_cast<long long>(eng::Screen::Height() - p.y));
+        }
+        std::string pause = "none";
+        if (eng::Node* n = GetScene()->Find("PauseBtn"))
+            if (const eng::RectTransform* rt = eng::RectTransform::Of(n)) {
+                const eng::UiRect r = rt->ScreenRect();
+                pause = Int(static_cast<long long>((r.Min.x + r.Max.x) * 0.5f)) + "," +
+                        Int(static_cast<long long>(eng::Screen::Height() - (r.Min.y + r.Max.y) * 0.5f));
+            }
+        WebGLBridge::WriteMarker("TRWPOINTER heads=" + where + " pause=" + pause +
+                                 " frame=" + Int(eng::Time::FrameCount()) + " screen=" + Int(eng::Screen::Width()) +
+                                 "x" + Int(eng::Screen::Height()) + " state=" + StateName(gm->CurrentState) +
+                                 " sliced=" + Int(gm->SlicedCount()) + " inflight=" + Int(sp->ActiveCount()) +
+                                 " strokes=" + Int(blade->StrokeId()) + " slicing=" + Bool(blade->IsSlicing()) +
+                                 " tip=" + Bool(blade->TipActive()) + " glow=" + Bool(blade->GlowActive()) +
+                                 " muted=" + Bool(gm->Audio && gm->Audio->Muted()));
+        co_await WaitReal(0.25f);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/Settings.h"
+
 namespace eng {
 namespace {
 
@@ -34,8 +36,10 @@ EM_JS(void, trw_page_audio, (int resume, int fromGesture), {
 // clang-format on
 
 // Lets the page (and its tests) read the state of the game's audio contexts: "running", "suspended", ...
+// A page that is left (closed, navigated away, put in the back-forward cache) writes what was asked to be saved.
 // clang-format off
 EM_JS(void, trw_page_install, (), {
+    window.addEventListener('pagehide', function() { _trw_web_page_leaving(); });
     Module.trwAudioStates = function() {
         var out = [];
         if (typeof AL === 'undefined' || !AL.contexts) return out;
@@ -112,4 +116,8 @@ void WebPage::ScreenSize(int& width, int& height) {
 }
 
 }  // namespace eng
+
+extern "C" EMSCRIPTEN_KEEPALIVE void trw_web_page_leaving() {
+    eng::Settings::FlushPendingSave();
+}
 #endif

@@ -3,9 +3,9 @@
 // The canvas fills the window; its drawing buffer is its CSS size times a pixel ratio, checked every frame so a
 // resize, an orientation change or a zoom is followed at once. The ratio is the device's, capped at 2 (a third
 // more pixels than that cost a phone's GPU much and show little), and stepped down towards 1 while the frames
-// cannot keep 60 a second (ResolutionScaler). Pointer positions reach Input in drawing-buffer
-// pixels with the origin at the bottom-left, as the desktop backend gives them. Of several fingers only the first
-// is followed, so a second finger neither steals nor breaks the stroke.
+// cannot keep 60 a second (ResolutionScaler). Pointer input comes through WebPointer (the browser's pointer events,
+// every coalesced move included); positions reach Input in drawing-buffer pixels with the origin at the
+// bottom-left, as the desktop backend gives them.
 //
 // Events arrive between frames; the frame's "this frame" flags are cleared right after a frame, so whatever
 // happens before the next one belongs to it. The loop is the browser's requestAnimationFrame (no ASYNCIFY):
@@ -21,10 +21,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/ResolutionScaler.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/web/WebAssetFetch.h"
 #include "engine/platform/web/WebPage.h"
+#include "engine/platform/web/WebPointer.h"
 
 namespace eng {
 namespace {
@@ -40,8 +42,6 @@ struct Loop {
     bool running = false;
     int exitStatus = 0;
     bool exitRequested = false;
-    // The finger being followed (-1: none).
-    long finger = -1;
     ResolutionScaler resolution;
 };
 
@@ -99,62 +99,6 @@ void FitCanvas() {
     Screen::SetSize(w, h, static_cast<int>(cssW + 0.5), static_cast<int>(cssH + 0.5));
 }
 
-// CSS pixels from the canvas's top-left corner to drawing-buffer pixels from its bottom-left corner.
-glm::vec2 ToPixels(double x, double y) {
-    const float sx = Screen::WindowWidth() > 0 ? static_cast<float>(Screen::Width()) / Screen::WindowWidth() : 1.f;
-    const float sy = Screen::WindowHeight() > 0 ? static_cast<float>(Screen::Height()) / Screen::WindowHeight() : 1.f;
-    return {static_cast<float>(x) * sx, static_cast<float>(Screen::Height()) - static_cast<float>(y) * sy};
-}
-
-int MouseButton(unsigned short button) {
-    return button == 0 ? 0 : button == 2 ? 1 : 2;
-}
-
-EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
-    // The canvas fills the window from its top-left corner, so client coordinates are canvas coordinates; a drag
-    // that leaves the window still ends where the button comes up.
-    Input::SetMousePosition(ToPixels(static_cast<double>(e->clientX), static_cast<double>(e->clientY)));
-    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
-        WebPage::UnlockAudio();
-        Input::SetMouseButton(MouseButton(e->button), true);
-    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
-        Input::SetMouseButton(MouseButton(e->button), false);
-    }
-    return type != EMSCRIPTEN_EVENT_MOUSEMOVE;  // no text selection or context menu from game clicks
-}
-
-EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
-    Loop& s = State();
-    for (int i = 0; i < e->numTouches; ++i) {
-        const EmscriptenTouchPoint& t = e->touches[i];
-        if (!t.isChanged) continue;
-        const glm::vec2 at = ToPixels(static_cast<double>(t.clientX), static_cast<double>(t.clientY));
-        switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART:
-                if (s.finger < 0) {
-                    s.finger = t.identifier;
-                    Input::TouchDown(t.identifier, at);
-                }
-                break;
-            case EMSCRIPTEN_EVENT_TOUCHMOVE:
-                if (t.identifier == s.finger) Input::TouchMove(t.identifier, at);
-                break;
-            case EMSCRIPTEN_EVENT_TOUCHEND:
-            case EMSCRIPTEN_EVENT_TOUCHCANCEL:
-                if (t.identifier == s.finger) {
-                    Input::TouchUp(t.identifier, at, type == EMSCRIPTEN_EVENT_TOUCHCANCEL);
-                    s.finger = -1;
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    // A touch's end is a user activation (its start is not), so it may start the sound.
-    if (type == EMSCRIPTEN_EVENT_TOUCHEND) WebPage::UnlockAudio();
-    return EM_TRUE;  // no scrolling, zooming or emulated mouse events from swipes
-}
-
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (type == EMSCRIPTEN_EVENT_KEYDOWN) WebPage::UnlockAudio();
     const Key k = MapKey(e->code);
@@ -166,11 +110,19 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     const bool visible = !e->hidden;
+    // A hidden page may be closed without another word: what was asked to be saved is saved now.
+    if (!visible) Settings::FlushPendingSave();
     WebPage::SetAudioSuspended(!visible);
     if (State().config.visibilityChanged) State().config.visibilityChanged(visible);
     // Time away is not time played: the first frame back starts a fresh clock.
     if (visible) State().lastMs = 0.0;
     State().resolution.Pause();
+    return EM_FALSE;
+}
+
+// The page's window lost the keyboard focus to another window or frame (blur), or got it back.
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
+    if (State().config.focusChanged) State().config.focusChanged(type == EMSCRIPTEN_EVENT_FOCUS);
     return EM_FALSE;
 }
 
@@ -189,13 +141,9 @@ EM_BOOL OnContextLost(int, const void*, void*) {
 
 void RegisterEvents() {
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-    emscripten_set_mousedown_callback(CanvasId, nullptr, EM_TRUE, OnMouse);
-    emscripten_set_mouseup_callback(window, nullptr, EM_TRUE, OnMouse);
-    emscripten_set_mousemove_callback(window, nullptr, EM_TRUE, OnMouse);
-    emscripten_set_touchstart_callback(CanvasId, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchmove_callback(CanvasId, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchend_callback(CanvasId, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchcancel_callback(CanvasId, nullptr, EM_TRUE, OnTouch);
+    WebPointer::Install(CanvasId);
+    emscripten_set_blur_callback(window, nullptr, EM_TRUE, OnFocus);
+    emscripten_set_focus_callback(window, nullptr, EM_TRUE, OnFocus);
     emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
@@ -290,7 +238,6 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
     s.frames = 0;
     s.exitRequested = false;
     s.exitStatus = 0;
-    s.finger = -1;
     s.lastMs = 0.0;
     s.resolution.Reset(static_cast<float>(emscripten_get_device_pixel_ratio()));
     WebPage::Install();
