@@ -377,8 +377,10 @@ eng::Routine SelfTest::RunPointerCheck() {
         for (glm::vec2 h : heads) {
             const eng::Camera* cam = eng::Camera::Main();
             const glm::vec3 p = cam ? cam->WorldToScreenPoint({h.x, h.y, 0.f}) : glm::vec3(0.f);
-            where += (where.empty() ? "" : ";") + Int(static_cast<long long>(p.x)) + "," +
-                     Int(static_cast<long long>(eng::Screen::Height() - p.y));
+            if (!where.empty()) where += ';';
+            where += Int(static_cast<long long>(p.x));
+            where += ',';
+            where += Int(static_cast<long long>(eng::Screen::Height() - p.y));
         }
         std::string pause = "none";
         if (eng::Node* n = GetScene()->Find("PauseBtn"))
