@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Packs the assets the web page needs before its first frame into tarrowick.data (+ tarrowick.data.js, its loader).
-# The music (assets/BGM) stays out: the page fetches a track only when the game asks for it.
+# What the title screen does not show stays out, so the first frame comes sooner: the music (assets/BGM), the
+# head and bomb pictures (Heads, Misc) and the voices and effects (SFX). The game fetches them from beside the page
+# after its first frame (a track when it is played); Deferred.txt lists them.
 #
 #   package-assets.sh PACKAGER OUT
 #     PACKAGER  Emscripten's tools/file_packager.py
@@ -11,11 +13,12 @@ stage=$out/package-stage
 rm -rf "$stage"
 mkdir -p "$stage"
 cp -r "$out/assets" "$stage/assets"
-# The music is listed, so the game knows the tracks are there to be fetched.
-(cd "$out/assets" && find BGM -type f -name '*.ogg' | sort) > "$stage/assets/Deferred.txt"
+# They are listed, so the game knows the files are there to be fetched.
+Deferred=(BGM Heads Misc SFX)
+(cd "$out/assets" && find "${Deferred[@]}" -type f \( -name '*.ogg' -o -name '*.png' \) 2>/dev/null | sort) \
+  > "$stage/assets/Deferred.txt"
 # The same list beside the build, for the publishable folder (web/make-dist.mjs).
 cp "$stage/assets/Deferred.txt" "$out/Deferred.txt"
-rm -rf "$stage/assets/BGM"
 find "$stage/assets" \( -name '*.md' -o -name '.gitkeep' \) -delete
 
 # Pictures as 256-colour palettes with alpha (pngquant): a third of the bytes, no difference to see on a head; the
@@ -31,10 +34,14 @@ if command -v pngquant >/dev/null; then
         || cp "$src" "$shrunk"  # a picture that would not shrink goes as it is
     fi
     cp "$shrunk" "$stage/assets/$rel"
+    # A deferred picture is fetched from assets/ beside the page: the shrunk one is what goes there.
+    if grep -qxF "${rel#./}" "$stage/assets/Deferred.txt"; then cp -p "$shrunk" "$out/assets/$rel"; fi
   done
 else
   echo "package-assets: pngquant is missing (run scripts/setup); the pictures are packed unshrunk" >&2
 fi
+
+for d in "${Deferred[@]}"; do rm -rf "${stage:?}/assets/$d"; done
 
 # Run from inside the build folder, so the loader names its package "tarrowick.data", not by a path of this machine.
 (cd "$out" && /usr/bin/python3 "$packager" tarrowick.data --preload "package-stage/assets@/assets" \

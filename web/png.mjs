@@ -1,5 +1,5 @@
-// Reading and writing PNG pictures in plain node: 8-bit RGB or RGBA, not interlaced (what the game's pictures and
-// Chromium's screenshots are). Used to make the page's icons from the game's art and by the browser tests.
+// Reading and writing PNG pictures in plain node: 8-bit RGB, RGBA or palette, not interlaced (what the game's
+// pictures, their palette-shrunk copies in the web build and Chromium's screenshots are). Used to make the page's icons from the game's art and by the browser tests.
 import zlib from 'node:zlib';
 
 const Signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
@@ -8,7 +8,7 @@ const Signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
 export function decodePng(buffer) {
   if (!buffer.subarray(0, 8).equals(Signature)) throw new Error('not a PNG file');
   let at = 8;
-  let width = 0, height = 0, channels = 4;
+  let width = 0, height = 0, channels = 4, palette = null, alphas = null;
   const idat = [];
   while (at < buffer.length) {
     const len = buffer.readUInt32BE(at);
@@ -18,10 +18,12 @@ export function decodePng(buffer) {
       width = data.readUInt32BE(0);
       height = data.readUInt32BE(4);
       const [depth, colour, , , interlace] = data.subarray(8, 13);
-      if (depth !== 8 || (colour !== 2 && colour !== 6) || interlace !== 0)
+      if (depth !== 8 || (colour !== 2 && colour !== 3 && colour !== 6) || interlace !== 0)
         throw new Error(`PNG kind not read here (depth ${depth}, colour type ${colour}, interlace ${interlace})`);
-      channels = colour === 6 ? 4 : 3;
-    } else if (type === 'IDAT') idat.push(data);
+      channels = colour === 6 ? 4 : colour === 2 ? 3 : 1;
+    } else if (type === 'PLTE') palette = data;
+    else if (type === 'tRNS') alphas = data;
+    else if (type === 'IDAT') idat.push(data);
     at += 12 + len;
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
@@ -45,7 +47,18 @@ export function decodePng(buffer) {
       out[y * stride + x] = v & 255;
     }
   }
-  return { width, height, channels, pixels: out };
+  if (channels !== 1) return { width, height, channels, pixels: out };
+  // Palette indices to RGBA (entries beyond the transparency table are opaque).
+  if (!palette) throw new Error('palette PNG without a palette');
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; ++i) {
+    const k = out[i];
+    rgba[i * 4] = palette[k * 3];
+    rgba[i * 4 + 1] = palette[k * 3 + 1];
+    rgba[i * 4 + 2] = palette[k * 3 + 2];
+    rgba[i * 4 + 3] = alphas && k < alphas.length ? alphas[k] : 255;
+  }
+  return { width, height, channels: 4, pixels: rgba };
 }
 
 const CrcTable = Array.from({ length: 256 }, (_, n) => {

@@ -85,6 +85,14 @@ void AudioManager::Update() {
     _firstFrameDone = true;
 }
 
+void AudioManager::LoadClips() {
+    for (const auto& clip : _unread) clip->Request();
+}
+
+bool AudioManager::ClipsLoaded() const {
+    return std::none_of(_unread.begin(), _unread.end(), [](const auto& c) { return c->Pending(); });
+}
+
 int AudioManager::TrackCount() const {
     return static_cast<int>(std::count_if(_tracks.begin(), _tracks.end(), [](const auto& c) { return c != nullptr; }));
 }

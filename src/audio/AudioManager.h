@@ -64,6 +64,10 @@ public:
     // The voice clip stored under head id + "|zh" or "|en" (null when it did not load).
     std::shared_ptr<eng::AudioClip> VoiceClip(const std::string& headId, std::string_view suffix) const;
 
+    // Asks for every voice and effect not read yet (on the web they arrive between frames), and whether all are here.
+    void LoadClips();
+    bool ClipsLoaded() const;
+
 protected:
     void Awake() override;
     void Update() override;

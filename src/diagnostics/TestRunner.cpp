@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "audio/AudioManager.h"
 #include "blade/BladeController.h"
 #include "diagnostics/Format.h"
 #include "engine/core/Args.h"
@@ -161,6 +162,14 @@ eng::Routine TestRunner::RunAll() {
         co_return;
     }
     eng::Log::Info("TRWTEST starting; results -> " + _resultsPath);
+    // The pictures, voices and effects come after the title (on the web, downloaded): the checks begin once
+    // they are all here, as a player's first game does.
+    _gm->LoadSprites();
+    if (_gm->Audio) _gm->Audio->LoadClips();
+    for (float waited = 0.f; waited < 60.f; waited += eng::Time::UnscaledDeltaTime()) {
+        if (_gm->PicturesLoaded() && (!_gm->Audio || _gm->Audio->ClipsLoaded())) break;
+        co_await eng::WaitFrames(1);
+    }
     // The game's own random source is seeded too, so that with --fixed-step every run plays the same waves and
     // the automatic games' properties are checked on a reproducible game rather than on a roll of the dice.
     eng::Random::Seed(CheckRunSeed);

@@ -13,6 +13,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
 #include "flying/Spawner.h"
 #include "stats/StatsRecord.h"
 #include "ui/UIManager.h"
@@ -73,6 +74,13 @@ void GameManager::Update() {
     // The pictures, one a frame once the first frame is on screen (each arrives before the next is asked for).
     if (_firstFrameDone && _picturesPending == 0 && _picturesRequested < PictureCount) RequestNextPicture();
     _firstFrameDone = true;
+    if (_startWhenLoaded) {
+        if (PicturesLoaded()) {
+            StartGame();
+        } else {
+            eng::ShowLoading(static_cast<float>(_picturesRequested - _picturesPending) / PictureCount);
+        }
+    }
     if (CurrentState != State::Playing) return;
 
     const float dt = eng::Time::DeltaTime();
@@ -88,7 +96,16 @@ void GameManager::Update() {
 }
 
 void GameManager::StartGame() {
-    LoadSprites();  // the pictures left, if the title was left before they all came
+    LoadSprites();            // the pictures left, if the title was left before they all came
+    if (!PicturesLoaded()) {  // still on their way: the game begins when they are here (Update)
+        _startWhenLoaded = true;
+        eng::ShowLoading(static_cast<float>(_picturesRequested - _picturesPending) / PictureCount);
+        return;
+    }
+    if (_startWhenLoaded) {
+        _startWhenLoaded = false;
+        eng::HideLoading();
+    }
     _slicedCount = 0;
     _gameElapsed = 0.f;
     _score = 0;

@@ -128,6 +128,9 @@ public:
     // arrives between frames, and PicturesLoaded tells when all have.
     void LoadSprites();
     bool PicturesLoaded() const { return _picturesRequested == PictureCount && _picturesPending == 0; }
+    // A game started while pictures are still on their way (the web page) begins once they are all here, with the
+    // platform's loading bar shown meanwhile.
+    bool WaitingForPictures() const { return _startWhenLoaded; }
     // Start-up: the two particle systems that stand in for the effects component when it is missing.
     void BuildParticles();
     // Replaces a cut head by two hemispheres closed by cut faces in its darkened juice colour.
@@ -275,6 +278,7 @@ private:
     int _picturesRequested = 0;
     int _picturesPending = 0;  // asked for, not yet arrived
     bool _firstFrameDone = false;
+    bool _startWhenLoaded = false;
 
     std::unordered_map<std::string, std::shared_ptr<eng::Sprite>> _headSprites;
     std::unordered_map<std::string, std::shared_ptr<eng::Material>> _headMaterials;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -72,6 +73,48 @@ TEST_F(HeadAssetsTest, PicturesComeOneAFrameAfterTheFirstOrAllAtOnceWhenAskedFor
     EXPECT_FALSE(gm->PicturesLoaded());
     Frames(1);  // the bomb
     EXPECT_TRUE(gm->PicturesLoaded());
+    EXPECT_TRUE(gm->HeadsAre3D());
+}
+
+// The web page fetches the pictures after its first frame: a game started before they are all here begins when
+// the last one arrives, and the pictures are taken as they come.
+class DownloadedPicturesTest : public AssetGameFixture {
+protected:
+    void BeforeBuild() override {
+        AssetGameFixture::BeforeBuild();
+        std::vector<std::string> files;
+        for (const auto& def : trw::HeadDefs::All()) files.push_back(DataFolder() + "/Heads/" + def.Id + ".png");
+        files.push_back(DataFolder() + "/Misc/sindle-bomb-pd.png");
+        eng::Assets::SetDeferred(files);
+        eng::Assets::SetFetcher([this](const std::string& file, eng::Assets::FetchDone done) {
+            pending.emplace_back(file, std::move(done));
+        });
+    }
+    void TearDown() override {
+        eng::Assets::SetDeferred({});
+        eng::Assets::SetFetcher(nullptr);
+        AssetGameFixture::TearDown();
+    }
+    void DeliverAll() {
+        for (auto& [file, done] : pending) done(eng::Assets::ReadBytes(file));
+        pending.clear();
+    }
+    std::vector<std::pair<std::string, eng::Assets::FetchDone>> pending;
+};
+
+TEST_F(DownloadedPicturesTest, AGameStartedBeforeThePicturesArriveBeginsWithTheLast) {
+    Frames(3);
+    gm->StartGame();
+    EXPECT_TRUE(gm->WaitingForPictures());
+    EXPECT_NE(gm->CurrentState, trw::GameManager::State::Playing);
+    EXPECT_EQ(pending.size(), 19u) << "every picture left is asked for at once";
+    Frames(2);
+    EXPECT_NE(gm->CurrentState, trw::GameManager::State::Playing);
+    DeliverAll();
+    EXPECT_TRUE(gm->PicturesLoaded());
+    Frames(1);
+    EXPECT_EQ(gm->CurrentState, trw::GameManager::State::Playing);
+    EXPECT_FALSE(gm->WaitingForPictures());
     EXPECT_TRUE(gm->HeadsAre3D());
 }
 

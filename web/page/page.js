@@ -258,6 +258,17 @@
       followOrientation();
       registerWorker();
     },
+    // Called by the game while it waits for files fetched after the first frame: the bar at `pct` percent, or
+    // hidden again (a negative value).
+    trwLoading: (pct) => {
+      if (pct < 0) {
+        statusKey = null;
+        loading.classList.add('done');
+        return;
+      }
+      loading.classList.remove('done');
+      showProgress(pct / 100, 'loading');
+    },
     // Called by the game: one of the events listed above, its detail as JSON text.
     trwHostEvent: (type, detail) => {
       let parsed = {};

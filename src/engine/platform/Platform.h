@@ -33,6 +33,12 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame);
 // Ends the loop after the current frame with this exit status.
 void RequestExit(int status);
 
+// The platform's loading bar over the game, at this fraction (0..1), while the game waits for files still on
+// their way (the web page's downloads after its first frame); HideLoading takes it away. The desktop reads its
+// files at once, never waits, and shows nothing.
+void ShowLoading(float fraction);
+void HideLoading();
+
 // Longest frame the clock will report; a stall (a dragged window, a breakpoint) must not fling objects across.
 inline constexpr float MaxFrameDelta = 0.25f;
 

@@ -159,6 +159,9 @@ void RequestExit(int status) {
     g_exitRequested = true;
 }
 
+void ShowLoading(float) {}
+void HideLoading() {}
+
 int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
     if (config.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

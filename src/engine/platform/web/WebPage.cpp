@@ -101,6 +101,9 @@ void WebPage::NotifyFirstFrame() {
 void WebPage::NotifyExit(int status) {
     trw_page_call("trwExit", status);
 }
+void WebPage::ShowLoading(float fraction) {
+    trw_page_call("trwLoading", fraction < 0.f ? -1 : static_cast<int>(fraction * 100.f + 0.5f));
+}
 void WebPage::ShowError(const char* message) {
     trw_page_error(message);
 }

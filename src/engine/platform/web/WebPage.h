@@ -17,6 +17,9 @@ public:
     static void NotifyFirstFrame();
     // The loop has ended with this status (a diagnostic run that exits when done).
     static void NotifyExit(int status);
+    // Shows the loading screen again with its bar at this fraction (0..1) while the game waits for downloads, or
+    // hides it (a negative fraction).
+    static void ShowLoading(float fraction);
     // Replaces the loading screen with an error message for the player.
     static void ShowError(const char* message);
     // Where a file beside the page is published: its hashed name when the page was published (web/make-dist.mjs).

@@ -231,6 +231,13 @@ void RequestExit(int status) {
     State().exitRequested = true;
 }
 
+void ShowLoading(float fraction) {
+    WebPage::ShowLoading(fraction);
+}
+void HideLoading() {
+    WebPage::ShowLoading(-1.f);
+}
+
 int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
     Loop& s = State();
     s.config = config;
