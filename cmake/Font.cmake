@@ -56,5 +56,7 @@ if(NOT EMSCRIPTEN)
         COMMENT "Baking the glyphs of the game font"
         VERBATIM)
     add_custom_target(trw_glyphs ALL DEPENDS ${TRW_GLYPHS_OUTPUT})
+    # The font's own target makes the font first (a file dependency alone would let this target cut it again).
+    add_dependencies(trw_glyphs trw_font)
     add_dependencies(tarrowick trw_glyphs)
 endif()
