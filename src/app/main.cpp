@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/AppInfo.h"
 #include "engine/core/Args.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -11,10 +12,13 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/CanvasRenderer.h"
+#include "game/GameIdentity.h"
 #include "game/GameManager.h"
 #include "game/GameScene.h"
 
 int main(int argc, char** argv) {
+    // First of all: the engine's title, folders, keys, user agent and log prefix are the game's.
+    eng::App::SetInfo(trw::GameIdentity());
     eng::Args args;
     args.Declare({"--shot", "FILE", "save a PNG screenshot of the last frame (with --frames)"});
     args.Declare({"-trwtest", "", "play the scripted check run and write TestResults.txt beside the executable"});

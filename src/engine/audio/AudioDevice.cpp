@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/audio/AudioListener.h"
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -38,7 +39,7 @@ bool AudioDevice::Ready() {
 bool AudioDevice::Open() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
-        Log::Warning("TRW no audio device could be opened; the game runs silent");
+        Log::Warning(App::Tagged("no audio device could be opened; the game runs silent"));
         return false;
     }
     return Attach(device, nullptr);
@@ -48,7 +49,7 @@ bool AudioDevice::Attach(void* opened, const int* attributes) {
     g_device = static_cast<ALCdevice*>(opened);
     g_context = alcCreateContext(g_device, attributes);
     if (!g_context || alcMakeContextCurrent(g_context) != ALC_TRUE) {
-        Log::Warning("TRW the audio device refused a context; the game runs silent");
+        Log::Warning(App::Tagged("the audio device refused a context; the game runs silent"));
         if (g_context) alcDestroyContext(g_context);
         alcCloseDevice(g_device);
         g_context = nullptr;

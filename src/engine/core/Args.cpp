@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/core/AppInfo.h"
+
 namespace eng {
 namespace {
 bool ParseInt(const std::string& text, int& out) {
@@ -21,7 +23,8 @@ Args::Args() {
     Declare({"--headless", "", "no window: offscreen rendering and a silent audio device"});
     Declare({"--window", "WxH", "window size in screen units (default 540x960)"});
     Declare({"--frames", "N", "quit after N frames"});
-    Declare({"--settings", "FILE", "settings file (default $XDG_DATA_HOME/tarrowick/settings.json)"});
+    Declare({"--settings", "FILE",
+             "settings file (default $XDG_DATA_HOME/" + App::Info().DataFolderName + "/settings.json)"});
 }
 
 void Args::Declare(Option option) {

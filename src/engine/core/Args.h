@@ -11,7 +11,7 @@ namespace eng {
 class Args {
 public:
     struct Option {
-        std::string name;       // as typed: "--frames", "-trwtest"
+        std::string name;       // as typed: "--frames", "-check"
         std::string valueName;  // empty for a flag
         std::string help;
     };

@@ -1,5 +1,7 @@
 #include "engine/core/HostEvents.h"
 
+#include "engine/core/AppInfo.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -7,10 +9,10 @@ namespace {
 // The page's hook, when it has one; a failing listener is reported and never reaches the game.
 // The JavaScript inside EM_JS is not C++: clang-format would break "!==" apart.
 // clang-format off
-EM_JS(void, trw_host_event, (const char* name, const char* detail), {
+EM_JS(void, trw_host_event, (const char* name, const char* detail, const char* logPrefix), {
     if (typeof Module.trwHostEvent !== 'function') return;
     try { Module.trwHostEvent(UTF8ToString(name), UTF8ToString(detail)); }
-    catch (e) { console.error('TRW page event ' + UTF8ToString(name) + ' failed: ' + e); }
+    catch (e) { console.error(UTF8ToString(logPrefix) + 'page event ' + UTF8ToString(name) + ' failed: ' + e); }
 });
 // clang-format on
 }  // namespace
@@ -20,7 +22,7 @@ namespace eng {
 
 void HostEvents::Send(const char* name, const std::string& detailJson) {
 #ifdef __EMSCRIPTEN__
-    trw_host_event(name, detailJson.c_str());
+    trw_host_event(name, detailJson.c_str(), App::Info().LogPrefix.c_str());
 #else
     (void)name;
     (void)detailJson;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -50,12 +51,12 @@ bool Paths::WriteTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) out << text;
     if (!out) {
-        Log::Error("TRW cannot write " + path);
+        Log::Error(App::Tagged("cannot write ") + path);
         return false;
     }
 #ifdef __EMSCRIPTEN__
     // In a web page the file lives only in the page's memory: the console is where it can be read.
-    Log::Info("TRW text file " + path + ":\n" + text);
+    Log::Info(App::Tagged("text file ") + path + ":\n" + text);
 #endif
     return true;
 }

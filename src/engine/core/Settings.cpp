@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 
 #ifdef __EMSCRIPTEN__
@@ -53,12 +54,14 @@ bool FromJson(const json& j, std::map<std::string, std::variant<int, float>>& ou
 // Each key is its own localStorage item holding "i:<n>" or "f:<x>"; a refused store leaves the defaults.
 // The JavaScript inside EM_JS is not C++: clang-format would break "===" apart.
 // clang-format off
-EM_JS(char*, trw_storage_dump, (), {
+// Only the keys that begin with the application's prefix are its settings; the page's origin may hold others.
+EM_JS(char*, storage_dump, (const char* keyPrefix), {
     var out = {};
+    var prefix = UTF8ToString(keyPrefix);
     try {
         for (var i = 0; i < localStorage.length; i++) {
             var k = localStorage.key(i);
-            if (k.indexOf("TRW_") === 0) out[k] = localStorage.getItem(k);
+            if (k.indexOf(prefix) === 0) out[k] = localStorage.getItem(k);
         }
     } catch (e) { return 0; }
     var s = JSON.stringify(out);
@@ -67,10 +70,10 @@ EM_JS(char*, trw_storage_dump, (), {
     stringToUTF8(s, p, n);
     return p;
 });
-EM_JS(int, trw_storage_set, (const char* key, const char* value), {
+EM_JS(int, storage_set, (const char* key, const char* value), {
     try { localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
 });
-EM_JS(void, trw_storage_remove, (const char* key), {
+EM_JS(void, storage_remove, (const char* key), {
     try { localStorage.removeItem(UTF8ToString(key)); } catch (e) {}
 });
 // clang-format on
@@ -86,7 +89,7 @@ std::string Settings::DefaultPath() {
         base = fs::path(home) / ".local" / "share";
     else
         base = ".";
-    return (base / "tarrowick" / "settings.json").string();
+    return (base / App::Info().DataFolderName / "settings.json").string();
 }
 
 void Settings::Open(const std::string& path) {
@@ -99,9 +102,9 @@ void Settings::Open(const std::string& path) {
 
 bool Settings::Load() {
 #ifdef __EMSCRIPTEN__
-    char* dump = trw_storage_dump();
+    char* dump = storage_dump(App::Info().SettingsKeyPrefix.c_str());
     if (!dump) {
-        Log::Warning("TRW settings: browser storage refused; using defaults");
+        Log::Warning(App::Tagged("settings: browser storage refused; using defaults"));
         return false;
     }
     json j = json::parse(dump, nullptr, false);
@@ -126,7 +129,7 @@ bool Settings::Load() {
     if (_path.empty() || !fs::exists(_path, ec)) return true;
     std::ifstream in(_path, std::ios::binary);
     if (!in) {
-        Log::Warning("TRW settings: cannot read " + _path + "; using defaults");
+        Log::Warning(App::Tagged("settings: cannot read ") + _path + "; using defaults");
         return false;
     }
     std::stringstream buffer;
@@ -134,7 +137,7 @@ bool Settings::Load() {
     json j = json::parse(buffer.str(), nullptr, false);
     std::map<std::string, Value> values;
     if (j.is_discarded() || !FromJson(j, values)) {
-        Log::Warning("TRW settings: " + _path + " is corrupt; using defaults until the next save");
+        Log::Warning(App::Tagged("settings: ") + _path + " is corrupt; using defaults until the next save");
         return false;
     }
     _values = std::move(values);
@@ -168,12 +171,12 @@ bool Settings::HasKey(const std::string& key) {
 void Settings::DeleteKey(const std::string& key) {
     _values.erase(key);
 #ifdef __EMSCRIPTEN__
-    trw_storage_remove(key.c_str());
+    storage_remove(key.c_str());
 #endif
 }
 void Settings::DeleteAll() {
 #ifdef __EMSCRIPTEN__
-    for (const auto& [key, value] : _values) trw_storage_remove(key.c_str());
+    for (const auto& [key, value] : _values) storage_remove(key.c_str());
 #endif
     _values.clear();
 }
@@ -194,9 +197,9 @@ bool Settings::Save() {
             std::snprintf(text, sizeof text, "i:%d", std::get<int>(value));
         else
             std::snprintf(text, sizeof text, "f:%.9g", static_cast<double>(std::get<float>(value)));
-        ok = trw_storage_set(key.c_str(), text) && ok;
+        ok = storage_set(key.c_str(), text) && ok;
     }
-    if (!ok) Log::Warning("TRW settings: browser storage refused the save");
+    if (!ok) Log::Warning(App::Tagged("settings: browser storage refused the save"));
     return ok;
 #else
     if (_path.empty()) return false;
@@ -211,14 +214,14 @@ bool Settings::Save() {
             out.flush();
         }
         if (!out) {
-            Log::Warning("TRW settings: cannot write " + temp.string() + ": " + std::strerror(errno));
+            Log::Warning(App::Tagged("settings: cannot write ") + temp.string() + ": " + std::strerror(errno));
             fs::remove(temp, ec);
             return false;
         }
     }
     fs::rename(temp, target, ec);
     if (ec) {
-        Log::Warning("TRW settings: cannot replace " + _path + ": " + ec.message());
+        Log::Warning(App::Tagged("settings: cannot replace ") + _path + ": " + ec.message());
         fs::remove(temp, ec);
         return false;
     }

@@ -13,7 +13,8 @@ class Settings {
 public:
     // Opens the store at path (the web build ignores it) and loads it; replaces whatever was open.
     static void Open(const std::string& path);
-    // Default file: $XDG_DATA_HOME/tarrowick/settings.json, else ~/.local/share/tarrowick/settings.json.
+    // Default file: $XDG_DATA_HOME/<app>/settings.json, else ~/.local/share/<app>/settings.json, where <app> is
+    // AppInfo::DataFolderName.
     static std::string DefaultPath();
     static const std::string& Path() { return _path; }
 

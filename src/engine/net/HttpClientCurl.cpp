@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/AppInfo.h"
 #include "engine/net/HttpClient.h"
 
 namespace eng {
@@ -86,7 +87,7 @@ bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
     set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request->_timeoutMs));
     set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request->_timeoutMs));
     set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
-    set(curl_easy_setopt(e, CURLOPT_USERAGENT, "Tarrowick"));
+    set(curl_easy_setopt(e, CURLOPT_USERAGENT, App::Info().UserAgent.c_str()));
     set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Receive));
     set(curl_easy_setopt(e, CURLOPT_WRITEDATA, t));
     set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText));

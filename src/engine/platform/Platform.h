@@ -8,8 +8,8 @@
 namespace eng {
 
 struct PlatformConfig {
-    std::string title = "Tarrowick";
-    int width = 540;  // window size in screen units
+    std::string title;  // the window title; empty: AppInfo::Title
+    int width = 540;    // window size in screen units
     int height = 960;
     bool headless = false;   // offscreen video driver and OpenAL's null device
     bool fixedStep = false;  // every frame advances exactly 1/60 s, frames back to back

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -50,7 +51,7 @@ unsigned LinkGlProgram(std::string_view name, std::string_view vertexSource, std
     }
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
-    if (!program) Log::Error("TRW shader " + std::string(name) + " does not compile: " + log);
+    if (!program) Log::Error(App::Tagged("shader ") + std::string(name) + " does not compile: " + log);
     return program;
 }
 

@@ -6,7 +6,7 @@
 namespace eng {
 
 // Compiles both stages and links them. On failure: 0 and one error line naming the program and quoting the
-// driver's log ("TRW shader NAME does not compile: ..."); nothing is left behind.
+// driver's log ("<log prefix>shader NAME does not compile: ..."); nothing is left behind.
 unsigned LinkGlProgram(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource);
 
 }  // namespace eng

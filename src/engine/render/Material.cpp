@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -90,7 +91,7 @@ Material::Material(std::shared_ptr<eng::Shader> shader)
 std::shared_ptr<Material> Material::Load(std::string_view path) {
     const std::string file = Assets::Resolve(path, {".json"});
     if (file.empty()) return nullptr;
-    const std::string where = "TRW material template " + std::string(path) + " (" + file + ")";
+    const std::string where = App::Tagged("material template ") + std::string(path) + " (" + file + ")";
     const auto text = Assets::ReadBytes(file);
     if (!text) {
         Log::Error(where + " cannot be read");

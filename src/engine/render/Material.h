@@ -60,7 +60,7 @@ public:
     Material(const Material&) = default;
     Material& operator=(const Material&) = default;
 
-    // A material template asset by path: "Materials/TRW_Standard" is <data folder>/Materials/TRW_Standard.json.
+    // A material template asset by path: "Materials/Lit" is <data folder>/Materials/Lit.json.
     // Missing file: null, silently. A file that does not parse, holds a bad value or names an unknown shader:
     // null and an error log line naming the path. The file is one JSON object: "shader" (a name, required) and
     // any of "name", "color" [r, g, b(, a)], "smoothness", "metallic", "emissionColor", "emission" (bool),

@@ -6,6 +6,7 @@
 
 #include <glm/common.hpp>
 
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -74,7 +75,7 @@ bool Mesh::Bind() {
         _valid = n > 0 && rangeOk;
         if (!_valid) {
             if (!_reportedBad && !_indices.empty())
-                Log::Error("TRW mesh " + (Name.empty() ? std::string("(unnamed)") : Name) +
+                Log::Error(App::Tagged("mesh ") + (Name.empty() ? std::string("(unnamed)") : Name) +
                            " has triangle indices outside its " + std::to_string(n) +
                            " vertices (or not three per triangle); it is not drawn");
             _reportedBad = true;

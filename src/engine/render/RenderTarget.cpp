@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -74,7 +75,7 @@ bool RenderTarget::Create() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!ok) {
         _failed = true;
-        Log::Error("TRW offscreen render target " + std::to_string(_width) + "x" + std::to_string(_height) +
+        Log::Error(App::Tagged("offscreen render target ") + std::to_string(_width) + "x" + std::to_string(_height) +
                    " is not supported by this GL");
     }
     return ok;

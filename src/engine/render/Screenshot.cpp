@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 
@@ -48,9 +49,9 @@ void Screenshot::EndFrame() {
     for (const std::string& path : paths) {
         std::string error;
         if (CaptureNow(path, &error))
-            Log::Info("TRW screenshot saved: " + path);
+            Log::Info(App::Tagged("screenshot saved: ") + path);
         else
-            Log::Error("TRW screenshot failed: " + error);
+            Log::Error(App::Tagged("screenshot failed: ") + error);
     }
 }
 

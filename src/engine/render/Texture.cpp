@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -50,7 +51,7 @@ std::shared_ptr<Texture> FromFileBytes(std::string_view path, const std::string&
     std::string error = "cannot read the file";
     std::shared_ptr<Texture> tex = bytes ? Texture::Decode(*bytes, true, &error) : nullptr;
     if (!tex) {
-        Log::Error("TRW cannot decode picture " + std::string(path) + " (" + file + "): " + error);
+        Log::Error(App::Tagged("cannot decode picture ") + std::string(path) + " (" + file + "): " + error);
         return nullptr;
     }
     tex->Name = Assets::NameOf(path);
@@ -88,7 +89,7 @@ void Texture::Destroy() {
 namespace {
 bool CheckWritable(const Texture& t, bool readable, bool destroyed) {
     if (readable && !destroyed) return true;
-    Log::Error("TRW texture " + (t.Name.empty() ? std::string("(unnamed)") : t.Name) +
+    Log::Error(App::Tagged("texture ") + (t.Name.empty() ? std::string("(unnamed)") : t.Name) +
                (destroyed ? " was destroyed; pixels not written" : " is not readable; pixels not written"));
     return false;
 }
@@ -97,8 +98,8 @@ bool CheckWritable(const Texture& t, bool readable, bool destroyed) {
 void Texture::SetPixels32(std::span<const Color32> pixels) {
     if (!CheckWritable(*this, _readable, _destroyed)) return;
     if (pixels.size() != _pixels.size()) {
-        Log::Error("TRW texture " + Name + ": SetPixels32 needs " + std::to_string(_pixels.size()) + " pixels, got " +
-                   std::to_string(pixels.size()));
+        Log::Error(App::Tagged("texture ") + Name + ": SetPixels32 needs " + std::to_string(_pixels.size()) +
+                   " pixels, got " + std::to_string(pixels.size()));
         return;
     }
     std::copy(pixels.begin(), pixels.end(), _pixels.begin());
@@ -107,8 +108,8 @@ void Texture::SetPixels32(std::span<const Color32> pixels) {
 void Texture::SetPixels(std::span<const glm::vec4> pixels) {
     if (!CheckWritable(*this, _readable, _destroyed)) return;
     if (pixels.size() != _pixels.size()) {
-        Log::Error("TRW texture " + Name + ": SetPixels needs " + std::to_string(_pixels.size()) + " pixels, got " +
-                   std::to_string(pixels.size()));
+        Log::Error(App::Tagged("texture ") + Name + ": SetPixels needs " + std::to_string(_pixels.size()) +
+                   " pixels, got " + std::to_string(pixels.size()));
         return;
     }
     for (size_t i = 0; i < pixels.size(); ++i) _pixels[i] = Color32::FromVec4(pixels[i]);
@@ -164,7 +165,7 @@ bool Texture::TryGetPixels32(int x, int y, int w, int h, std::vector<Color32>& o
 void Texture::Apply(bool updateMipmaps, bool keepReadable) {
     if (_destroyed) return;
     if (!_readable) {
-        Log::Error("TRW texture " + Name + " is not readable; Apply has nothing to upload");
+        Log::Error(App::Tagged("texture ") + Name + " is not readable; Apply has nothing to upload");
         return;
     }
     _dirty = true;

@@ -32,7 +32,7 @@ public:
     // A picture asset by path without extension: "Heads/ruvo" is <data folder>/Heads/ruvo.png (.png, .jpg or
     // .jpeg). The result is readable, has a mipmap chain, repeat wrap and bilinear filtering, and is named after the
     // path's last part. A missing file gives null silently; a file that does not decode gives null and an error log
-    // line "TRW cannot decode picture <path> ...". Never throws.
+    // line "<log prefix>cannot decode picture <path> ...". Never throws.
     static std::shared_ptr<Texture> Load(std::string_view path);
     // As Load, with the file's bytes brought by Assets::Fetch: a deferred file (the web page's pictures that come
     // after the first frame) arrives between frames, any other file at once, before Fetch returns. `done` gets

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
@@ -95,19 +96,20 @@ bool OpenWindow(const PlatformConfig& config, Window& out) {
     for (int samples : {config.msaaSamples, 0}) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        out.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      config.width, config.height, flags);
+        const std::string& title = config.title.empty() ? App::Info().Title : config.title;
+        out.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                      config.height, flags);
         if (out.window) out.context = SDL_GL_CreateContext(out.window);
         if (out.context) {
             if (samples == 0 && config.msaaSamples > 0)
-                Log::Warning("TRW no multisampled GL context available; drawing without anti-aliasing");
+                Log::Warning(App::Tagged("no multisampled GL context available; drawing without anti-aliasing"));
             return true;
         }
         if (out.window) SDL_DestroyWindow(out.window);
         out.window = nullptr;
         if (samples == 0) break;
     }
-    Log::Error(std::string("TRW cannot open a GL ES 3.0 window: ") + SDL_GetError());
+    Log::Error(App::Tagged("cannot open a GL ES 3.0 window: ") + SDL_GetError());
     return false;
 }
 
@@ -168,7 +170,7 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
         setenv("ALSOFT_DRIVERS", "null", 1);
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Error(std::string("TRW cannot start SDL: ") + SDL_GetError());
+        Log::Error(App::Tagged("cannot start SDL: ") + SDL_GetError());
         return 1;
     }
     Window win;
@@ -212,7 +214,7 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
         if (++frames == 1) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                   g_processStart);
-            Log::Info("TRW first frame after " + std::to_string(ms.count()) + " ms");
+            Log::Info(App::Tagged("first frame after ") + std::to_string(ms.count()) + " ms");
         }
         if (config.maxFrames > 0 && frames >= config.maxFrames) break;
 

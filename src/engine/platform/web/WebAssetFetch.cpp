@@ -1,4 +1,5 @@
 #ifdef __EMSCRIPTEN__
+#include "engine/core/AppInfo.h"
 #include "engine/platform/web/WebAssetFetch.h"
 
 #include <emscripten/fetch.h>
@@ -36,7 +37,7 @@ void Finished(emscripten_fetch_t* fetch, bool ok) {
     if (ok && fetch->status == 200 && fetch->data)
         bytes.emplace(fetch->data, static_cast<size_t>(fetch->numBytes));
     else
-        Log::Warning("TRW could not fetch " + g_url + " (HTTP " + std::to_string(fetch->status) + ")");
+        Log::Warning(App::Tagged("could not fetch ") + g_url + " (HTTP " + std::to_string(fetch->status) + ")");
     emscripten_fetch_close(fetch);
     g_busy = false;
     p.done(std::move(bytes));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/AppInfo.h"
 #include "engine/core/Settings.h"
 
 namespace eng {
@@ -49,13 +50,13 @@ EM_JS(void, trw_page_install, (), {
     };
 });
 
-EM_JS(void, trw_page_call, (const char* hook, int value), {
+EM_JS(void, trw_page_call, (const char* hook, int value, const char* logPrefix), {
     var name = UTF8ToString(hook);
     if (typeof Module[name] === 'function') {
         try {
             Module[name](value);
         } catch (e) {
-            console.error('TRW page hook ' + name + ' failed: ' + e);
+            console.error(UTF8ToString(logPrefix) + 'page hook ' + name + ' failed: ' + e);
         }
     }
 });
@@ -96,10 +97,10 @@ void WebPage::SetAudioSuspended(bool suspended) {
     trw_page_audio(suspended ? 0 : 1, 0);
 }
 void WebPage::NotifyFirstFrame() {
-    trw_page_call("trwFirstFrame", 0);
+    trw_page_call("trwFirstFrame", 0, App::Info().LogPrefix.c_str());
 }
 void WebPage::NotifyExit(int status) {
-    trw_page_call("trwExit", status);
+    trw_page_call("trwExit", status, App::Info().LogPrefix.c_str());
 }
 void WebPage::ShowLoading(float fraction) {
     trw_page_call("trwLoading", fraction < 0.f ? -1 : static_cast<int>(fraction * 100.f + 0.5f));

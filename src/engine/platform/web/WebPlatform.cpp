@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/ResolutionScaler.h"
 #include "engine/core/Screen.h"
@@ -131,7 +132,7 @@ void StopLoop(bool notify = true);
 // The browser took the GL context away (a GPU reset, too many pages). Everything on the GPU is gone and the engine
 // does not rebuild it, so the game pauses, falls silent and the page asks for a reload.
 EM_BOOL OnContextLost(int, const void*, void*) {
-    Log::Error("TRW the WebGL context was lost; the page has to be reloaded");
+    Log::Error(App::Tagged("the WebGL context was lost; the page has to be reloaded"));
     WebPage::SetAudioSuspended(true);
     if (State().config.visibilityChanged) State().config.visibilityChanged(false);
     WebPage::ShowError("The graphics were lost. Reload the page to play on.");
@@ -166,13 +167,13 @@ bool OpenContext(const PlatformConfig& config) {
         State().context = emscripten_webgl_create_context(CanvasId, &attrs);
         if (State().context > 0) {
             if (!antialias && config.msaaSamples > 0)
-                Log::Warning("TRW no antialiased WebGL2 context available; drawing without anti-aliasing");
+                Log::Warning(App::Tagged("no antialiased WebGL2 context available; drawing without anti-aliasing"));
             emscripten_webgl_make_context_current(State().context);
             return true;
         }
         if (!antialias) break;
     }
-    Log::Error("TRW cannot open a WebGL2 context; this browser cannot show the game");
+    Log::Error(App::Tagged("cannot open a WebGL2 context; this browser cannot show the game"));
     WebPage::ShowError("This browser cannot show the game: WebGL 2 is not available.");
     return false;
 }
@@ -198,9 +199,9 @@ void Tick() {
     // A fixed-step run is paced by its checks, not by the screen: its resolution stays put.
     if (!s.config.fixedStep && s.resolution.Frame(intervalMs)) {
         char line[128];
-        std::snprintf(line, sizeof line, "TRW drawing at %.2fx the page's pixels (median frame %.1f ms)",
+        std::snprintf(line, sizeof line, "drawing at %.2fx the page's pixels (median frame %.1f ms)",
                       static_cast<double>(s.resolution.Ratio()), s.resolution.LastMedianMs());
-        Log::Info(line);
+        Log::Info(App::Tagged(line));
     }
     if (s.config.fixedStep) dt = 1.f / 60.f;
     if (dt > MaxFrameDelta) dt = MaxFrameDelta;
