@@ -27,7 +27,6 @@ public:
     // The bytes should have passed CheckPages.
     bool Open(std::string_view bytes, std::string& error);
     void Close();
-    bool IsOpen() const { return _vorbis != nullptr; }
 
     int Channels() const { return _channels; }
     int Frequency() const { return _frequency; }

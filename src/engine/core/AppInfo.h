@@ -10,7 +10,7 @@
 namespace eng {
 
 struct AppInfo {
-    std::string Title = "eng";          // the window's title
+    std::string Title = "eng";           // the window's title
     std::string DataFolderName = "eng";  // the folder of the settings file under the user's data folder
     std::string SettingsKeyPrefix;       // browser storage: the keys that belong to this application's settings
     std::string UserAgent = "eng";       // sent with every HTTP request

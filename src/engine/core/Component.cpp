@@ -37,8 +37,4 @@ void Component::StopRoutine(RoutineHandle handle) {
     if (Scene* scene = GetScene()) scene->StopRoutine(handle);
 }
 
-void Component::StopAllRoutines() {
-    if (Scene* scene = GetScene()) scene->StopRoutinesOf(this);
-}
-
 }  // namespace eng

@@ -44,7 +44,6 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     // Ends a routine where it stands; harmless for a handle that already ended.
     void StopRoutine(RoutineHandle handle);
-    void StopAllRoutines();
 
 protected:
     Component() = default;

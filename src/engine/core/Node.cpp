@@ -161,12 +161,6 @@ void Node::SetLocalEulerAngles(const glm::vec3& degrees) {
     LocalRotation = EulerToQuat(degrees);
 }
 
-glm::vec3 Node::Right() const {
-    return Rotation() * glm::vec3(1.f, 0.f, 0.f);
-}
-glm::vec3 Node::Up() const {
-    return Rotation() * glm::vec3(0.f, 1.f, 0.f);
-}
 glm::vec3 Node::Forward() const {
     return Rotation() * glm::vec3(0.f, 0.f, 1.f);
 }

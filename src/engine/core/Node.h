@@ -21,7 +21,6 @@ public:
     ~Node() override;
 
     const std::string& Name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
     Scene* GetScene() const { return _scene; }
 
     // ---- hierarchy ----
@@ -55,8 +54,6 @@ public:
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
     // Directions of the local axes in the world.
-    glm::vec3 Right() const;
-    glm::vec3 Up() const;
     glm::vec3 Forward() const;
 
     // ---- components ----

@@ -24,7 +24,6 @@ public:
     ~RegistryLink() {
         if (_registry) _registry->RemoveAt(_slot);
     }
-    bool Linked() const { return _registry != nullptr; }
     // Leaves the registry (nothing when not in one).
     void Unlink() {
         if (_registry) _registry->RemoveAt(_slot);

@@ -46,13 +46,6 @@ QuadVertex* DrawList::AddQuads(const Material* material, const Texture* texture,
     return _vertices.data() + first;
 }
 
-void DrawList::AddQuads(const Material* material, const Texture* texture, std::span<const QuadVertex> vertices,
-                        int sortingOrder, const glm::vec3& depthPoint) {
-    const int quads = static_cast<int>(vertices.size() / 4);
-    if (QuadVertex* out = AddQuads(material, texture, quads, sortingOrder, depthPoint))
-        std::copy_n(vertices.begin(), static_cast<size_t>(quads) * 4u, out);
-}
-
 void DrawList::AddMesh(const Mesh* mesh, const Material* material, const glm::mat4& model, int sortingOrder) {
     if (!mesh) return;
     _meshes.push_back(MeshItem{mesh, material, model, DepthOf(glm::vec3(model[3])), sortingOrder, _sequence++});

@@ -48,9 +48,6 @@ public:
     // The material and texture must live until the frame is drawn (the caller holds them).
     QuadVertex* AddQuads(const Material* material, const Texture* texture, int quadCount, int sortingOrder,
                          const glm::vec3& depthPoint);
-    // The same, copying ready corners (vertices.size() / 4 quads).
-    void AddQuads(const Material* material, const Texture* texture, std::span<const QuadVertex> vertices,
-                  int sortingOrder, const glm::vec3& depthPoint);
 
     // A mesh with a world matrix: opaque-queue materials draw in the opaque pass (instanced with other draws of
     // the same mesh and material), others in the blended pass.

@@ -180,7 +180,7 @@ Material::Property& Material::PropertyNamed(std::string_view name, int kind) {
             p.kind = kind;
             return p;
         }
-    _properties.push_back(Property{std::string(name), kind, glm::vec4(0.f), nullptr});
+    _properties.push_back(Property{std::string(name), kind, glm::vec4(0.f)});
     return _properties.back();
 }
 
@@ -189,9 +189,6 @@ void Material::SetFloat(std::string_view name, float value) {
 }
 void Material::SetVector(std::string_view name, const glm::vec4& value) {
     PropertyNamed(name, 1).value = value;
-}
-void Material::SetTexture(std::string_view name, std::shared_ptr<eng::Texture> texture) {
-    PropertyNamed(name, 2).texture = std::move(texture);
 }
 
 float Material::GetFloat(std::string_view name, float fallback) const {

@@ -102,15 +102,13 @@ public:
     // Extra named values for shaders registered by other modules (uniforms of the same name).
     void SetFloat(std::string_view name, float value);
     void SetVector(std::string_view name, const glm::vec4& value);
-    void SetTexture(std::string_view name, std::shared_ptr<eng::Texture> texture);
     float GetFloat(std::string_view name, float fallback = 0.f) const;
     glm::vec4 GetVector(std::string_view name, const glm::vec4& fallback = glm::vec4(0.f)) const;
 
     struct Property {
         std::string name;
-        int kind = 0;  // 0 float, 1 vector, 2 texture
+        int kind = 0;  // 0 float, 1 vector
         glm::vec4 value{0.f};
-        std::shared_ptr<eng::Texture> texture;
     };
     const std::vector<Property>& Properties() const { return _properties; }
 

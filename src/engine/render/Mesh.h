@@ -59,7 +59,6 @@ public:
     bool Bind();
     int IndexCount() const { return static_cast<int>(_indices.size()); }
     // The vertex array object, for the renderer to point its per-instance attributes at.
-    unsigned GlVertexArray() const { return _vao; }
 
 private:
     void ReleaseGl();

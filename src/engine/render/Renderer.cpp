@@ -298,7 +298,7 @@ void Renderer::Gpu::ApplyMaterial(Shader::Program& p, const Material& m, const T
     SetCull(m.Cull);
     SetDepthWrite(m.ZWrite);
 
-    // Textures: the main one on unit 0, the material's named ones on the units after it.
+    // The main texture on unit 0.
     const Texture* main = texture ? texture : m.MainTexture.get();
     glActiveTexture(GL_TEXTURE0);
     GLuint id = main ? const_cast<Texture*>(main)->GlHandle() : 0;
@@ -314,21 +314,13 @@ void Renderer::Gpu::ApplyMaterial(Shader::Program& p, const Material& m, const T
     glUniform3fv(p.emission, 1, glm::value_ptr(emission));
     glUniform1i(p.alphaMode, m.AlphaPremultiply ? 2 : (m.AlphaBlend ? 1 : 0));
 
-    int unit = 1;
     for (const Material::Property& prop : m.Properties()) {
         const int loc = p.Location(prop.name);
         if (loc < 0) continue;
-        if (prop.kind == 0) {
+        if (prop.kind == 0)
             glUniform1f(loc, prop.value.x);
-        } else if (prop.kind == 1) {
+        else
             glUniform4fv(loc, 1, glm::value_ptr(prop.value));
-        } else if (unit < 8) {
-            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-            GLuint t = prop.texture ? prop.texture->GlHandle() : 0;
-            glBindTexture(GL_TEXTURE_2D, t ? t : white);
-            glUniform1i(loc, unit++);
-            glActiveTexture(GL_TEXTURE0);
-        }
     }
 }
 

@@ -132,12 +132,12 @@ void main() {
 std::map<std::string, std::shared_ptr<Shader>, std::less<>>& Table() {
     static auto* table = [] {
         auto* t = new std::map<std::string, std::shared_ptr<Shader>, std::less<>>();
-        auto add = [t](std::string_view name, const char* body, int model) {
-            (*t)[std::string(name)] = std::make_shared<Shader>(std::string(name), body, model);
+        auto add = [t](std::string_view name, const char* body) {
+            (*t)[std::string(name)] = std::make_shared<Shader>(std::string(name), body);
         };
-        add(Shader::StandardName, FragmentStandard, 0);
-        add(Shader::UnlitTextureName, FragmentUnlit, 1);
-        add(Shader::SpriteDefaultName, FragmentSprite, 2);
+        add(Shader::StandardName, FragmentStandard);
+        add(Shader::UnlitTextureName, FragmentUnlit);
+        add(Shader::SpriteDefaultName, FragmentSprite);
         return t;
     }();
     return *table;
@@ -154,8 +154,8 @@ int Shader::Program::Location(std::string_view name) {
     return loc;
 }
 
-Shader::Shader(std::string name, std::string fragmentBody, int builtinModel)
-    : _name(std::move(name)), _fragment(std::move(fragmentBody)), _model(builtinModel) {}
+Shader::Shader(std::string name, std::string fragmentBody)
+    : _name(std::move(name)), _fragment(std::move(fragmentBody)) {}
 
 Shader::~Shader() {
     if (_mesh && _mesh->id) glDeleteProgram(_mesh->id);
@@ -174,7 +174,7 @@ std::shared_ptr<Shader> Shader::SpriteDefault() {
 }
 
 std::shared_ptr<Shader> Shader::Register(std::string name, std::string fragmentBody) {
-    auto shader = std::make_shared<Shader>(name, std::move(fragmentBody), -1);
+    auto shader = std::make_shared<Shader>(name, std::move(fragmentBody));
     Table()[std::move(name)] = shader;
     return shader;
 }

@@ -26,7 +26,7 @@
 //   out vec4 o_Color;
 //   vec4 ShadeLit(vec4 albedo, vec3 n, vec3 v);  // the Standard lit model (n: unit normal, v: towards the viewer)
 //
-// Material::SetFloat/SetVector/SetTexture values reach uniforms of the same names (textures on units 1 and up).
+// Material::SetFloat/SetVector values reach uniforms of the same names.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,15 +47,12 @@ public:
     // body that does not compile draws as the default sprite shader, with one error line naming the shader.
     static std::shared_ptr<Shader> Register(std::string name, std::string fragmentBody);
 
-    Shader(std::string name, std::string fragmentBody, int builtinModel);
+    Shader(std::string name, std::string fragmentBody);
     ~Shader();
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
 
     const std::string& Name() const { return _name; }
-    const std::string& FragmentBody() const { return _fragment; }
-    // 0 lit, 1 unlit, 2 sprite, -1 registered by another module.
-    int BuiltinModel() const { return _model; }
 
     // ---- renderer side ----
     struct Program;
@@ -68,7 +65,6 @@ private:
 
     std::string _name;
     std::string _fragment;
-    int _model;
     std::unique_ptr<Program> _mesh;
     std::unique_ptr<Program> _quad;
     bool _meshFailed = false;
