@@ -100,6 +100,7 @@ public:
     // ---- the atlas ----
     const std::vector<uint8_t>& AtlasPixels() const { return _atlas; }
     int GlyphCount() const { return static_cast<int>(_glyphs.size()); }
+    bool AtlasFull() const { return _atlasFull; }
     // The GL texture of the atlas, with every glyph made so far uploaded (needs a current GL context).
     unsigned int Texture();
     // Drops the GL texture (its context is going away); the next Texture() makes it again.
