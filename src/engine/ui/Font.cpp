@@ -10,6 +10,7 @@
 #include <stb_truetype.h>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Utf8.h"
 
@@ -328,7 +329,7 @@ std::string Font::SaveBaked() const {
 
 bool Font::LoadBaked(std::string_view bytes, std::string_view origin) {
     const auto refuse = [&](const char* why) {
-        Log::Warning("TRW baked glyphs " + std::string(origin) + " not used (" + why + "); glyphs are made as needed");
+        Log::Warning(App::Tagged("baked glyphs ") + std::string(origin) + " not used (" + why + "); glyphs are made as needed");
         return false;
     };
     const size_t header = BakedMagicSize + 16;
