@@ -329,7 +329,8 @@ std::string Font::SaveBaked() const {
 
 bool Font::LoadBaked(std::string_view bytes, std::string_view origin) {
     const auto refuse = [&](const char* why) {
-        Log::Warning(App::Tagged("baked glyphs ") + std::string(origin) + " not used (" + why + "); glyphs are made as needed");
+        Log::Warning(App::Tagged("baked glyphs ") + std::string(origin) + " not used (" + why +
+                     "); glyphs are made as needed");
         return false;
     };
     const size_t header = BakedMagicSize + 16;
