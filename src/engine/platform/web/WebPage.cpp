@@ -71,7 +71,7 @@ EM_JS(char*, trw_page_locate, (const char* name), {
     var path = UTF8ToString(name);
     var located = path;
     if (typeof Module.locateFile === 'function') {
-        try { located = Module.locateFile(path, '') || path; } catch (e) { located = path; }
+        try { located = Module.locateFile(path, "") || path; } catch (e) { located = path; }
     }
     var n = lengthBytesUTF8(located) + 1;
     var p = _malloc(n);
