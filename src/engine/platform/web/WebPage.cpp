@@ -103,7 +103,8 @@ void WebPage::NotifyExit(int status) {
     trw_page_call("trwExit", status, App::Info().LogPrefix.c_str());
 }
 void WebPage::ShowLoading(float fraction) {
-    trw_page_call("trwLoading", fraction < 0.f ? -1 : static_cast<int>(fraction * 100.f + 0.5f));
+    trw_page_call("trwLoading", fraction < 0.f ? -1 : static_cast<int>(fraction * 100.f + 0.5f),
+                  App::Info().LogPrefix.c_str());
 }
 void WebPage::ShowError(const char* message) {
     trw_page_error(message);
