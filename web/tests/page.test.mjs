@@ -2,8 +2,8 @@
 // browser's own input cut heads, a hidden page pauses the game, and a reload keeps the best score and language.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import zlib from 'node:zlib';
 import { launch, startServer, openPage } from './browser.mjs';
+import { decodePng } from '../png.mjs';
 
 const Viewport = { width: 540, height: 960 };
 let server;
@@ -72,46 +72,6 @@ async function waitForStatus(page, predicate, timeoutMs = 20000) {
     await page.waitForTimeout(100);
   }
   throw new Error('status never matched; last: ' + (lastStatus(page)?.line ?? 'none'));
-}
-
-// PNG pixels of a screenshot (8-bit RGB or RGBA, no interlace: what Chromium writes).
-function decodePng(buffer) {
-  let at = 8;
-  let width = 0, height = 0, channels = 4;
-  const idat = [];
-  while (at < buffer.length) {
-    const len = buffer.readUInt32BE(at);
-    const type = buffer.toString('ascii', at + 4, at + 8);
-    const data = buffer.subarray(at + 8, at + 8 + len);
-    if (type === 'IHDR') {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      channels = data[9] === 6 ? 4 : 3;
-    } else if (type === 'IDAT') idat.push(data);
-    at += 12 + len;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels;
-  const out = Buffer.alloc(width * height * channels);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? out[y * stride + x - channels] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
-      let v = line[x];
-      if (filter === 1) v += a;
-      else if (filter === 2) v += b;
-      else if (filter === 3) v += (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      out[y * stride + x] = v & 255;
-    }
-  }
-  return { width, height, channels, pixels: out };
 }
 
 test('the title screen is drawn into a canvas sized by the pixel ratio', async () => {
