@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
     config.headless = args.Headless();
     config.maxFrames = args.Frames();
     config.fixedStep = args.Has("--fixed-step");
+    // Anti-aliasing: the renderer draws the window's frames into a multisampled target of its own and resolves it
+    // into the window every frame, so smooth edges reach the screen (and the screenshots) on every platform; the
+    // window itself then needs no samples (a multisampled window could not take the resolved copy).
+    renderer.SetWindowSamples(config.msaaSamples);
+    config.msaaSamples = 0;
     // A hidden page or window, or one that lost the focus to another window, pauses a running game, as the pause
     // button would; coming back leaves it paused until the player resumes.
     const auto pauseWhenLeft = [](bool here) {
@@ -75,6 +80,7 @@ int main(int argc, char** argv) {
         scene.Frame(dt);
         renderer.Render(scene);
         screenUi.DrawScreenCanvases(scene, renderer);  // the screen-space UI over the scene
+        renderer.PresentToWindow();
         if (++frame == config.maxFrames && !shotPath.empty()) {
             std::string error;
             if (!eng::Screenshot::Request(shotPath, &error)) eng::Log::Error("TRW screenshot: " + error);

@@ -29,8 +29,17 @@ GlTestContext* GlTestContext::Get(int width, int height) {
 }
 
 void GlTestContext::Resize(int width, int height) {
-    SDL_SetWindowSize(_window, width, height);
-    SDL_GL_MakeCurrent(_window, _context);
+    // The offscreen driver keeps a window's surface at the size it was made with, so a new size is a new window
+    // with the same context made current on it.
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window && SDL_GL_MakeCurrent(window, _context) == 0) {
+        SDL_DestroyWindow(_window);
+        _window = window;
+    } else {
+        if (window) SDL_DestroyWindow(window);
+        SDL_SetWindowSize(_window, width, height);
+        SDL_GL_MakeCurrent(_window, _context);
+    }
     _width = width;
     _height = height;
 }

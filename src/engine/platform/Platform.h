@@ -14,6 +14,8 @@ struct PlatformConfig {
     bool headless = false;   // offscreen video driver and OpenAL's null device
     bool fixedStep = false;  // every frame advances exactly 1/60 s, frames back to back
     int maxFrames = 0;       // quit after this many frames (0: never)
+    // Samples per pixel the window (or page canvas) itself is made with. The game sets 0 and has the renderer draw
+    // into a multisampled target of its own instead (Renderer::SetWindowSamples), which reaches the screen resolved.
     int msaaSamples = 2;
     // Called when the page or window is hidden (false: minimised, hidden, another tab) and shown again (true); the
     // application pauses its game. Both backends call it between frames, and write any settings save still asked

@@ -103,6 +103,16 @@ bool RenderTarget::Resolve() {
     return true;
 }
 
+bool RenderTarget::BlitToWindow() {
+    if (!_created) Create();
+    if (_failed) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
 std::vector<Color32> RenderTarget::ReadPixels() {
     std::vector<Color32> out(static_cast<size_t>(_width) * static_cast<size_t>(_height));
     if (!Resolve()) return out;

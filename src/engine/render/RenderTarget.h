@@ -23,6 +23,10 @@ public:
     std::vector<Color32> ReadPixels();
     Color32 ReadPixel(int x, int y);
 
+    // Copies the colour (resolving the samples) into the window's own framebuffer of the same size and leaves that
+    // bound; false when GL refused the target.
+    bool BlitToWindow();
+
     // ---- renderer side ----
     // Makes the framebuffer current for drawing (created on first use); false when GL refused it.
     bool BindForDrawing();

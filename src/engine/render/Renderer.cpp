@@ -9,6 +9,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
@@ -414,7 +415,7 @@ void Renderer::Render(Scene& scene) {
         return;
     }
     _stats = {};
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindWindow();
     glViewport(0, 0, Screen::Width(), Screen::Height());
     glDepthMask(GL_TRUE);
     glClearColor(0.f, 0.f, 0.f, 1.f);
@@ -435,7 +436,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     const glm::ivec2 size = camera.PixelSize();
     bool toTarget = false;
     if (camera.TargetTexture) toTarget = camera.TargetTexture->BindForDrawing();
-    if (!toTarget) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!toTarget) BindWindow();
     glViewport(0, 0, size.x, size.y);
     glDepthMask(GL_TRUE);
     glClearColor(camera.BackgroundColor.r, camera.BackgroundColor.g, camera.BackgroundColor.b,
@@ -555,9 +556,38 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     for (const Gpu::Command& c : g.commands) g.Execute(c, _stats);
 
     g.LeavePlain();
-    if (toTarget) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (toTarget) BindWindow();
     _stats.PrepareSeconds = std::chrono::duration<double>(prepared - collecting).count();
     _stats.TotalSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+void Renderer::SetWindowSamples(int samples) {
+    samples = std::max(0, samples);
+    if (samples == _windowSamples) return;
+    _windowSamples = samples;
+    _window.reset();
+}
+
+int Renderer::WindowSamples() const {
+    return _window ? _window->Samples() : _windowSamples;
+}
+
+void Renderer::BindWindow() {
+    if (_windowSamples > 0) {
+        const int w = std::max(1, Screen::Width()), h = std::max(1, Screen::Height());
+        if (!_window || _window->Width() != w || _window->Height() != h)
+            _window = std::make_unique<RenderTarget>(w, h, _windowSamples);
+        if (_window->BindForDrawing() && _window->Samples() > 0) return;
+        // GL refused the target (or has no samples to give): draw straight into the window from now on.
+        Log::Warning("TRW no multisampled target for the window; drawing without anti-aliasing");
+        _windowSamples = 0;
+        _window.reset();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::PresentToWindow() {
+    if (_window) _window->BlitToWindow();
 }
 
 int Renderer::DrawOverlay(std::span<const OverlayVertex> vertices, std::span<const OverlayCommand> commands,

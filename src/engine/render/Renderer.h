@@ -12,7 +12,12 @@
 // The renderer is the only code that sets GL state or links GL programs (through LinkGlProgram).
 //
 // After Render and DrawOverlay the GL state is left plain: no program, no vertex array, depth test and blending
-// off, depth writes on, culling off, the default framebuffer bound (unless the camera draws into a target).
+// off, depth writes on, culling off, the window's framebuffer bound (after drawing into a camera's target too).
+//
+// The window's framebuffer: by default the window's own. With SetWindowSamples(n > 0) the frames meant for the
+// window are drawn into a multisampled offscreen target of the window's size instead (a window or page canvas
+// without samples of its own can then still show smooth edges), and PresentToWindow() resolves it into the window
+// once the frame, overlay included, is drawn.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -27,6 +32,7 @@
 namespace eng {
 
 class Camera;
+class RenderTarget;
 class Scene;
 
 struct RenderStats {
@@ -58,13 +64,27 @@ public:
     int DrawOverlay(std::span<const OverlayVertex> vertices, std::span<const OverlayCommand> commands,
                     const glm::mat4& toClip, glm::ivec2 viewport);
 
+    // Draw the window's frames with this many samples per pixel (0: straight into the window). GL may round the
+    // count up; a target it refuses falls back to the window itself, with a warning.
+    void SetWindowSamples(int samples);
+    // The samples the window's frames are drawn with (0 when they go straight into the window).
+    int WindowSamples() const;
+    // Resolves the frame drawn for the window into the window's own framebuffer and leaves that bound (nothing to
+    // do without window samples). Call it once the frame is complete, before it is shown or read back.
+    void PresentToWindow();
+
     // Counts of the last Render (DrawOverlay adds its draw calls to them).
     const RenderStats& Stats() const { return _stats; }
 
     struct Gpu;
 
 private:
+    // Binds the framebuffer the window's frames are drawn into.
+    void BindWindow();
+
     std::unique_ptr<Gpu> _gpu;
+    int _windowSamples = 0;
+    std::unique_ptr<RenderTarget> _window;
     DrawList _list;
     RenderStats _stats;
 };
