@@ -1,13 +1,14 @@
 // Smooth edges on screen: the game drawn as the application draws the window (into the renderer's multisampled
 // window target, resolved into the window), then read back from the window itself. Along the silhouettes of a
-// head and of the bomb, the pixels where the body meets the sky must take in-between values; drawn straight into
-// a window without samples, they step from sky to body with nothing in between.
+// head and of the bomb, the pixels where the body meets the sky take in-between colours; drawn straight into a
+// window without samples, they step from body to sky with nothing in between.
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
 
 #include <cmath>
 #include <cstring>
+#include <glm/geometric.hpp>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,40 +39,51 @@ protected:
         std::memcpy(pixels.data(), raw.data(), raw.size());
         for (auto& c : pixels) c.a = 255;
         eng::Screenshot::WritePng(
-            (std::filesystem::path(TRW_TEST_SHOTS_DIR) / ("edges-samples" + std::to_string(samples) + ".png"))
-                .string(),
+            (std::filesystem::path(TRW_TEST_SHOTS_DIR) / ("edges-samples" + std::to_string(samples) + ".png")).string(),
             Width, Height, pixels);
         return pixels;
     }
-    static float Luma(eng::Color32 c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+    static glm::vec3 Rgb(eng::Color32 c) { return {c.r, c.g, c.b}; }
 
-    // Of the directions around a round silhouette (centre and radius in world units) where body and sky differ
-    // clearly, the share whose edge pixel lies well between the two.
-    float SmoothShare(const std::vector<eng::Color32>& px, glm::vec2 centre, float radius, int* contrasted) const {
+    // The share of the directions around a round silhouette (centre and radius in world units) whose edge pixels
+    // take in-between colours in the smooth picture. Along each direction, the edge is where the hard-edged picture
+    // (drawn without samples) jumps most between two neighbouring pixels, from the body's colour A to the sky's B;
+    // the direction counts when one of those two pixels lies well between A and B in the smooth picture.
+    float SmoothShare(const std::vector<eng::Color32>& hard, const std::vector<eng::Color32>& smooth, glm::vec2 centre,
+                      float radius) const {
         const glm::vec3 c = parts.Camera->WorldToScreenPoint({centre.x, centre.y, 0.f});
         const float r = parts.Camera->WorldToScreenPoint({centre.x + radius, centre.y, 0.f}).x - c.x;
-        const auto at = [&](float x, float y) {
-            const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-            return Luma(px[static_cast<size_t>(iy) * Width + static_cast<size_t>(ix)]);
+        const auto at = [](const std::vector<eng::Color32>& px, glm::ivec2 p) {
+            return Rgb(px[static_cast<size_t>(p.y) * Width + static_cast<size_t>(p.x)]);
         };
-        int considered = 0, smooth = 0;
+        int considered = 0, smoothed = 0;
         for (int i = 0; i < 360; ++i) {
             const float a = static_cast<float>(i) * 3.14159265f / 180.f;
             const glm::vec2 d{std::cos(a), std::sin(a)};
-            const float inside = at(c.x + d.x * (r - 2.f), c.y + d.y * (r - 2.f));
-            const float outside = at(c.x + d.x * (r + 2.f), c.y + d.y * (r + 2.f));
-            if (std::fabs(inside - outside) < 30.f) continue;
-            ++considered;
-            bool between = false;
-            for (float k = -1.f; k <= 1.f; k += 0.5f) {
-                const float v = at(c.x + d.x * (r + k), c.y + d.y * (r + k));
-                const float f = (v - outside) / (inside - outside);
-                between = between || (f > 0.25f && f < 0.75f);
+            std::vector<glm::ivec2> ray;  // the pixels the direction crosses from 3 px inside to 3 px outside
+            for (float k = -3.f; k <= 3.f; k += 0.25f) {
+                const glm::ivec2 p(static_cast<int>(std::floor(c.x + d.x * (r + k))),
+                                   static_cast<int>(std::floor(c.y + d.y * (r + k))));
+                if (ray.empty() || ray.back() != p) ray.push_back(p);
             }
-            smooth += between;
+            size_t edge = 0;
+            float jump = -1.f;
+            for (size_t q = 0; q + 1 < ray.size(); ++q)
+                if (const float j = glm::length(at(hard, ray[q + 1]) - at(hard, ray[q])); j > jump) {
+                    jump = j;
+                    edge = q;
+                }
+            if (jump < 30.f) continue;  // body and sky hardly differ here
+            ++considered;
+            const glm::vec3 body = at(hard, ray[edge]), step = at(hard, ray[edge + 1]) - body;
+            bool between = false;
+            for (const size_t q : {edge, edge + 1}) {
+                const float f = glm::dot(at(smooth, ray[q]) - body, step) / glm::dot(step, step);
+                between = between || (f > 0.15f && f < 0.85f);
+            }
+            smoothed += between;
         }
-        *contrasted = considered;
-        return considered > 0 ? static_cast<float>(smooth) / static_cast<float>(considered) : 0.f;
+        return considered > 0 ? static_cast<float>(smoothed) / static_cast<float>(considered) : 0.f;
     }
 };
 
@@ -90,23 +102,11 @@ TEST_F(EdgeSmoothingTest, SilhouettesOfAHeadAndTheBombAreSmoothOnScreen) {
     Frames(1);
     const float headRadius = 0.5f * trw::GameManager::HeadScale, bombRadius = 0.5f * trw::GameManager::BombScale;
 
-    // Drawn straight into the window (no samples), then as the application draws it.
-    float share[2][2] = {};
-    for (const int samples : {0, 2}) {
-        SCOPED_TRACE("window samples " + std::to_string(samples));
-        const std::vector<eng::Color32> px = DrawWindow(samples);
-        int headDirections = 0, bombDirections = 0;
-        share[samples / 2][0] = SmoothShare(px, head, headRadius, &headDirections);
-        share[samples / 2][1] = SmoothShare(px, bomb, bombRadius, &bombDirections);
-        EXPECT_GT(headDirections, 90) << "the head stands out from the sky";
-        EXPECT_GT(bombDirections, 90) << "the bomb stands out from the sky";
-    }
-    // A lit sphere darkens towards its rim, so a few edge pixels fall between sky and body even without samples;
-    // with them, most of the silhouette does.
-    for (int which = 0; which < 2; ++which) {
-        SCOPED_TRACE(which == 0 ? "head" : "bomb");
-        EXPECT_GT(share[1][which], 0.35f);
-        EXPECT_GT(share[1][which], 2.f * share[0][which] + 0.1f) << "without samples: " << share[0][which];
-    }
+    // Drawn straight into the window (no samples: every pixel is body or sky), then as the application draws it.
+    const std::vector<eng::Color32> hard = DrawWindow(0);
+    const std::vector<eng::Color32> smooth = DrawWindow(2);
+    EXPECT_GT(SmoothShare(hard, smooth, head, headRadius), 0.5f) << "the head's silhouette";
+    EXPECT_GT(SmoothShare(hard, smooth, bomb, bombRadius), 0.5f) << "the bomb's silhouette";
+    EXPECT_EQ(SmoothShare(hard, hard, bomb, bombRadius), 0.f) << "the measure finds no smoothing where there is none";
     gm->PauseToggle();
 }
