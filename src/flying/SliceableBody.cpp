@@ -2,7 +2,9 @@
 #include <cmath>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "flying/Sliceable.h"
@@ -53,12 +55,38 @@ void ShowMesh(eng::Node* node, const std::shared_ptr<eng::Mesh>& mesh, std::shar
     renderer->SharedMaterial = std::move(material);
 }
 
+// How the danger halo is drawn. Its colour and its breathing alpha (0.08 to 0.18) are faint by design, and the glow
+// texture's alpha t^2 has fallen to under a tenth where the halo leaves the body's outline, so blended plainly
+// the halo showed under 1/255 of red. Drawn as a glow instead, it adds its colour to the sky, at full strength
+// at the body's outline (t of 0.29 to 0.34 as the halo breathes) and fading to its own rim. The body draws only
+// its far wall, which lies behind the halo, so the glow also fades out a little way inside the outline: a red
+// rim on the body's edge, not a red body.
+const std::shared_ptr<eng::Material>& DangerHaloMaterial() {
+    static const std::shared_ptr<eng::Material> material = [] {
+        auto shader = eng::Shader::Register("TRW/HaloGlow", R"(
+void main() {
+    float t = sqrt(texture(u_MainTex, v_UV).a);
+    vec4 c = v_Color * u_Color;
+    o_Color = vec4(c.rgb, c.a * smoothstep(0.0, 0.3, t) * (1.0 - smoothstep(0.33, 0.45, t)));
+}
+)");
+        auto m = std::make_shared<eng::Material>(*eng::Material::DefaultSprite());
+        m->Shader = shader;
+        m->Name = "TRW_DangerHalo";
+        m->DstBlend = eng::BlendFactor::One;  // adds its light: a glow behind the body
+        return m;
+    }();
+    return material;
+}
+
 // A halo of its own around the shared glow texture: 0.64 units across before scaling.
-eng::SpriteRenderer* ShowGlow(eng::Node* node, glm::vec4 color, int order) {
+eng::SpriteRenderer* ShowGlow(eng::Node* node, glm::vec4 color, int order,
+                              std::shared_ptr<eng::Material> material = nullptr) {
     auto* renderer = node->AddComponent<eng::SpriteRenderer>();
     renderer->Sprite = eng::Sprite::Create(HeadGeometry::RadialGlowTexture(), {0.5f, 0.5f}, 100.f);
     renderer->Color = color;
     renderer->SortingOrder = order;
+    renderer->Material = std::move(material);
     return renderer;
 }
 }  // namespace
@@ -85,7 +113,8 @@ void Sliceable::BuildBombFront(GameManager* gm) {
     ShowMesh(spark, HeadGeometry::SphereMesh(), gm ? gm->SparkMaterial() : nullptr);
     _spark = spark;
     _sparkHalo = ShowGlow(Part(spark, "SparkHalo", glm::vec3(0.f), 6.f), {1.f, 0.6f, 0.15f, 0.75f}, 3);
-    _dangerHalo = ShowGlow(Part(front, "DangerHalo", {0.f, 0.f, 0.25f}, 2.2f), {1.f, 0.12f, 0.08f, 0.14f}, 0);
+    _dangerHalo = ShowGlow(Part(front, "DangerHalo", {0.f, 0.f, 0.25f}, 2.2f), {1.f, 0.12f, 0.08f, 0.14f}, 0,
+                           DangerHaloMaterial());
 }
 
 eng::SpriteRenderer* Sliceable::SparkHalo() const {

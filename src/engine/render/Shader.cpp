@@ -80,7 +80,8 @@ out vec4 o_Color;
 
 // The lit model, shared by the standard shader and shaders registered by other modules: diffuse from every
 // directional light plus ambient, a normalised Blinn-Phong highlight whose sharpness follows smoothness and whose
-// colour moves from a dielectric 4 % towards the surface colour with metallic, then emission. n is the unit
+// colour moves from a dielectric 4 % towards the surface colour with metallic, the ambient mirrored by smooth
+// surfaces, then emission. n is the unit
 // surface normal, v the unit direction towards the viewer.
 vec4 ShadeLit(vec4 albedo, vec3 n, vec3 v) {
     vec3 diffuse = albedo.rgb * (1.0 - u_Metallic) * 0.96;
@@ -89,6 +90,11 @@ vec4 ShadeLit(vec4 albedo, vec3 n, vec3 v) {
     float power = exp2(10.0 * u_Smoothness + 1.0);
     float norm = (power + 8.0) / 25.1327;
     vec3 color = diffuse * u_Ambient;
+    // A smooth surface also mirrors its surroundings, taken to be the ambient colour: little when seen head-on,
+    // rising towards all of it at grazing angles (a Fresnel term, widened from Schlick's fifth power to a cube so
+    // the sheen reads at game size), scaled down as the surface gets rougher. It gives a dark glossy ball its rim.
+    float fresnel = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0);
+    color += mix(specular, vec3(1.0), fresnel) * u_Smoothness * u_Smoothness * u_Ambient;
     for (int i = 0; i < 4; ++i) {
         if (i >= u_LightCount) break;
         vec3 l = -u_LightDir[i];
