@@ -103,14 +103,10 @@ bool RenderTarget::Resolve() {
     return true;
 }
 
-bool RenderTarget::BlitToWindow() {
-    if (!_created) Create();
-    if (_failed) return false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+unsigned RenderTarget::ResolvedTexture() {
+    if (!Resolve()) return 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return true;
+    return _samples > 0 ? _resolveColor : _color;
 }
 
 std::vector<Color32> RenderTarget::ReadPixels() {

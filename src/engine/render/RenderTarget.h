@@ -23,9 +23,9 @@ public:
     std::vector<Color32> ReadPixels();
     Color32 ReadPixel(int x, int y);
 
-    // Copies the colour (resolving the samples) into the window's own framebuffer of the same size and leaves that
-    // bound; false when GL refused the target.
-    bool BlitToWindow();
+    // The GL texture holding the picture (resolving the samples into it first when multisampled); 0 when GL
+    // refused the target. Leaves the default framebuffer bound.
+    unsigned ResolvedTexture();
 
     // ---- renderer side ----
     // Makes the framebuffer current for drawing (created on first use); false when GL refused it.
