@@ -1,6 +1,8 @@
 // UIManager: binding the widgets by name, the font, the buttons and sliders, the labels and the four screens.
 #include "ui/UIManager.h"
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -307,11 +309,31 @@ void UIManager::ShowPause() {
     ApplyLanguage();
 }
 
+void UIManager::FadeInGameOver(bool byBomb) {
+    eng::CanvasGroup* group = GameOverPanel ? GameOverPanel->GetComponent<eng::CanvasGroup>() : nullptr;
+    StopRoutine(_gameOverCo);
+    if (!group) return;
+    group->Alpha = 0.f;
+    _gameOverCo = byBomb ? StartRoutine(FadeInGroup(group, GameOverBombDelay, GameOverFadeSeconds))
+                         : StartRoutine(FadeInGroup(group, 0.f, GameOverFadeSeconds));
+}
+
+eng::Routine UIManager::FadeInGroup(eng::Ref<eng::CanvasGroup> g, float delay, float seconds) {
+    float t = 0.f;
+    while (g && t < delay + seconds) {
+        g->Alpha = std::clamp((t - delay) / seconds, 0.f, 1.f);
+        co_await eng::WaitFrames{1};
+        t += eng::Time::UnscaledDeltaTime();
+    }
+    if (g) g->Alpha = 1.f;
+}
+
 void UIManager::ShowGameOver(bool byBomb, bool newBest) {
     SetActive(HUD.Get(), true);
     SetActive(TitlePanel.Get(), false);
     SetActive(PausePanel.Get(), false);
     SetActive(GameOverPanel.Get(), true);
+    FadeInGameOver(byBomb);
     const int lang = Lang();
     const GameManager* gm = Game();
     if (BombedText) SetActive(BombedText->GetNode(), byBomb);

@@ -64,6 +64,9 @@ public:
     static constexpr int RuvoExtraFontSize = 18;
     static constexpr float RuvoScale = 1.22f;
     static constexpr float MissFlashSeconds = 0.45f;
+    // The game-over screen comes up at once but fades in (real time): after a bomb it waits first, so the
+    // explosion reads for its first moments before the card and its dim cover it.
+    static constexpr float GameOverBombDelay = 0.4f, GameOverFadeSeconds = 0.3f;
     // Tint of a language button whose language is not the current one.
     static constexpr glm::vec4 OtherLanguageTint{0.6f, 0.64f, 0.78f, 1.f};
 
@@ -127,6 +130,9 @@ private:
     eng::Routine FadeBanner(eng::Ref<eng::CanvasGroup> g, float hold, float rate = FadeRate);
     eng::Routine FadeRuvoBanner(eng::Ref<eng::CanvasGroup> g, float hold);
     eng::Routine FlashMissCo();
+    // Fades the game-over panel's group in (when the panel has one).
+    void FadeInGameOver(bool byBomb);
+    eng::Routine FadeInGroup(eng::Ref<eng::CanvasGroup> g, float delay, float seconds);
     // "label: value" into a reused buffer, so the HUD allocates nothing once warm.
     const std::string& Line(const std::string& label, int value);
 
@@ -134,7 +140,7 @@ private:
     static constexpr double GlyphSecondsPerFrame = 0.003;
     bool _firstFrameDone = false;
     bool _glyphsReady = false;
-    eng::RoutineHandle _sloganCo, _comboCo, _lifeCo, _missCo;
+    eng::RoutineHandle _sloganCo, _comboCo, _lifeCo, _missCo, _gameOverCo;
     bool _syncingSlider = false;
     eng::Ref<GameManager> _gm;
     int _sloganFontSize = 30;

@@ -182,7 +182,7 @@ TEST_F(ScreensLookTest, EveryScreenInEveryLanguageAndShape) {
             gm->TestSetScore(999990 + ++round);
             gm->GameOver(true);  // a new best, by a bomb: every line of the panel shows
             ui()->ShowBombBanner();
-            Frames(2);
+            Frames(45);  // the card fades in after the explosion's first moments
             Shoot(renderer, rt, "over-" + tag);
             ui()->ShowRuvoBanner(trw::Strings::StripEmoji(trw::Strings::Get(lang, "boom_ruvo")));
             Frames(1);

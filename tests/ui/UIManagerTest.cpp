@@ -224,6 +224,40 @@ TEST_F(UIManagerTest, GameOverTextsFollowTheGame) {
     EXPECT_EQ(ui()->NewBestText->GetText(), "New Best!");
 }
 
+// The game-over screen is up at once (the state and the panel change with the cut), but its card and dim fade in
+// on real time: after a bomb they wait first, so the explosion is seen; after the last miss they come up quickly.
+TEST_F(UIManagerTest, TheGameOverCardFadesInAndLetsTheExplosionBeSeenFirst) {
+    Frames(1);
+    StartQuietGame();
+    Frames(1);
+    spawner->SpawnBomb({0.f, 0.f}, {0.f, 0.f});
+    Frames(1);
+    gm->TrySliceSegment({-2.f, 0.f}, {2.f, 0.f}, 5);
+    const eng::CanvasGroup* card = ui()->GameOverPanel->GetComponent<eng::CanvasGroup>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(gm->CurrentState, State::Over);
+    EXPECT_TRUE(Shown(ui()->GameOverPanel));
+    EXPECT_EQ(card->Alpha, 0.f);
+    Frames(21);  // 0.35 s
+    EXPECT_EQ(card->Alpha, 0.f) << "the explosion is not dimmed yet";
+    Frames(12);  // 0.55 s
+    EXPECT_GT(card->Alpha, 0.f);
+    EXPECT_LT(card->Alpha, 1.f);
+    Frames(12);  // 0.75 s
+    EXPECT_EQ(card->Alpha, 1.f);
+
+    StartQuietGame();
+    Frames(1);
+    gm->TestSetLives(1);
+    gm->OnMiss(HeadAt("wardu", {0.f, 0.f}));
+    EXPECT_EQ(gm->CurrentState, State::Over);
+    EXPECT_TRUE(Shown(ui()->GameOverPanel));
+    Frames(10);
+    EXPECT_GT(card->Alpha, 0.2f) << "no wait after a miss";
+    Frames(10);
+    EXPECT_EQ(card->Alpha, 1.f);
+}
+
 TEST_F(UIManagerTest, LabelsInEachLanguage) {
     Frames(1);
     struct Case {
