@@ -38,6 +38,7 @@ void AudioManager::Awake() {
     _bgm = GetNode()->AddComponent<eng::AudioSource>();
     _bgm->Loop = true;
     _bgm->PlayOnAwake = false;
+    _bgm->FadeSeconds = TrackFadeSeconds;
     _voice = GetNode()->AddComponent<eng::AudioSource>();
     _voice->PlayOnAwake = false;
     _sfx = GetNode()->AddComponent<eng::AudioSource>();

@@ -30,6 +30,8 @@ public:
     static constexpr float DefaultVolume = 0.7f;
     // Voices and effects play this much louder than the music, up to full volume.
     static constexpr float VoiceBoost = 0.2f;
+    // A change of track fades the old one out and the new one in over this long, so the switch does not click.
+    static constexpr float TrackFadeSeconds = 0.05f;
 
     // ---- read-only properties ----
     int TrackIndex() const { return _trackIndex; }

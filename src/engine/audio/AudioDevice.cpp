@@ -4,6 +4,8 @@
 #include <AL/alc.h>
 #ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
+#else
+#include <emscripten.h>
 #endif
 
 #include <string>
@@ -18,6 +20,48 @@ namespace {
 ALCdevice* g_device = nullptr;
 ALCcontext* g_context = nullptr;
 bool g_loopback = false;
+
+#ifdef __EMSCRIPTEN__
+// The page's OpenAL mixes into a Web Audio graph whose output clips hard at full scale. A compressor with a fast
+// attack, a high ratio and a threshold just under full scale goes between OpenAL's output gain and the speakers,
+// so loud moments (a combo's voices over the music, an explosion) are held down instead of clipped. It returns
+// the number of contexts that go through a limiter.
+// The JavaScript inside EM_JS is not C++: clang-format would break "===" apart.
+// clang-format off
+EM_JS(int, trw_audio_limit, (), {
+    if (typeof AL === 'undefined' || !AL.contexts) return 0;
+    var limited = 0;
+    for (var id in AL.contexts) {
+        var ctx = AL.contexts[id];
+        if (!ctx || !ctx.audioCtx || !ctx.gain) continue;
+        if (!ctx.trwLimiter) {
+            try {
+                var ac = ctx.audioCtx;
+                var limiter = ac.createDynamicsCompressor();
+                limiter.threshold.value = -3;
+                limiter.knee.value = 3;
+                limiter.ratio.value = 20;
+                limiter.attack.value = 0.002;
+                limiter.release.value = 0.15;
+                ctx.gain.disconnect();
+                ctx.gain.connect(limiter);
+                limiter.connect(ac.destination);
+                ctx.trwLimiter = limiter;
+            } catch (e) {
+                continue;
+            }
+        }
+        ++limited;
+    }
+    Module.trwAudioLimited = function() {
+        var n = 0;
+        for (var id in AL.contexts) if (AL.contexts[id] && AL.contexts[id].trwLimiter) ++n;
+        return n;
+    };
+    return limited;
+});
+// clang-format on
+#endif
 
 // Closes the device when the process ends, after the scenes (and their sources) are gone.
 struct CloseAtExit {
@@ -42,7 +86,14 @@ bool AudioDevice::Open() {
         Log::Warning(App::Tagged("no audio device could be opened; the game runs silent"));
         return false;
     }
+#ifndef __EMSCRIPTEN__
+    // OpenAL Soft's output limiter: the mix is held under full scale instead of clipping.
+    const ALCint limited[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    const bool canLimit = alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE;
+    return Attach(device, canLimit ? limited : nullptr);
+#else
     return Attach(device, nullptr);
+#endif
 }
 
 bool AudioDevice::Attach(void* opened, const int* attributes) {
@@ -62,7 +113,15 @@ bool AudioDevice::Attach(void* opened, const int* attributes) {
     // A 2D game: sources play at the listener, unattenuated.
     alDistanceModel(AL_NONE);
     alListenerf(AL_GAIN, AudioListener::Volume());
-    Log::Info(std::string("audio device: ") + DeviceName());
+#ifdef __EMSCRIPTEN__
+    _limited = trw_audio_limit() > 0;
+#else
+    ALCint limiter = ALC_FALSE;
+    if (alcIsExtensionPresent(g_device, "ALC_SOFT_output_limiter") == ALC_TRUE)
+        alcGetIntegerv(g_device, ALC_OUTPUT_LIMITER_SOFT, 1, &limiter);
+    _limited = limiter == ALC_TRUE;
+#endif
+    Log::Info(std::string("audio device: ") + DeviceName() + (_limited ? " (output limiter on)" : ""));
     return true;
 }
 
@@ -74,8 +133,9 @@ bool AudioDevice::OpenLoopback(int frequency) {
     if (!open) return false;
     ALCdevice* device = open(nullptr);
     if (!device) return false;
-    const ALCint attributes[] = {
-        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, frequency, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                 ALC_SHORT_SOFT,           ALC_FREQUENCY,   frequency,
+                                 ALC_OUTPUT_LIMITER_SOFT,  ALC_TRUE,        0};
     if (!Attach(device, attributes)) return false;
     g_loopback = true;
     return true;
@@ -98,6 +158,7 @@ void AudioDevice::Shutdown() {
         g_context = nullptr;
         g_device = nullptr;
         _open = false;
+        _limited = false;
         g_loopback = false;
     }
     _failed = false;

@@ -23,6 +23,9 @@ public:
     // Off: Ready() is false and nothing is opened (tests of the silent path; a "no sound" option).
     static void SetEnabled(bool enabled);
     static bool Enabled() { return _enabled; }
+    // The open device's output goes through a limiter (OpenAL Soft's, or a compressor in the page), so the mix
+    // never clips: loud moments are held under full scale.
+    static bool Limited() { return _open && _limited; }
     // Name of the opened device ("" when none), for the log and tests.
     static const char* DeviceName();
 
@@ -40,6 +43,7 @@ private:
 
     static inline bool _enabled = true;
     static inline bool _open = false;
+    static inline bool _limited = false;
     static inline bool _failed = false;
     static inline uint32_t _generation = 0;
 };

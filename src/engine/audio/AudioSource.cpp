@@ -22,6 +22,10 @@ struct AudioSource::Voice {
     bool waiting = false;     // its clip is still on its way (a deferred file); it starts when the clip arrives
     double startTime = 0.0;   // frame clock at the start, moved on by the time spent paused
     double pausedAt = 0.0;
+    // A fade in (or out) that started at fadeStart and lasts fadeSeconds (0: none).
+    double fadeStart = 0.0;
+    float fadeSeconds = 0.f;
+    bool fadingOut = false;
 
     // Streaming: a decoder and a ring of buffers queued on the source.
     std::unique_ptr<VorbisStream> stream;
@@ -86,6 +90,16 @@ bool EnsureStreamBuffers(Voice& v) {
     return true;
 }
 
+// The share of the voice's gain its fade lets through now (1 without a fade).
+float FadeFactor(const Voice& v) {
+    if (v.fadeSeconds <= 0.f) return 1.f;
+    const float t = Clamp01(static_cast<float>((Now() - v.fadeStart) / v.fadeSeconds));
+    return v.fadingOut ? 1.f - t : t;
+}
+bool FadeOver(const Voice& v) {
+    return v.fadeSeconds > 0.f && Now() - v.fadeStart >= v.fadeSeconds;
+}
+
 // Silences a voice and lets go of its clip; keeps its OpenAL names for the next sound.
 void Halt(Voice& v) {
     if (HasSource(v)) {
@@ -99,6 +113,8 @@ void Halt(Voice& v) {
     v.stream.reset();
     v.streamEnded = false;
     v.framesPlayed = 0;
+    v.fadeSeconds = 0.f;
+    v.fadingOut = false;
 }
 
 void DeleteNames(Voice& v) {
@@ -237,7 +253,7 @@ void UpdateVoice(Voice& v) {
 
 }  // namespace
 
-AudioSource::AudioSource() : _voices(1 + OneShotVoices) {}
+AudioSource::AudioSource() : _voices(1 + OneShotVoices + 1) {}
 
 AudioSource::~AudioSource() {
     ReleaseVoices();
@@ -247,8 +263,12 @@ void AudioSource::ReleaseVoices() {
     for (Voice& v : _voices) DeleteNames(v);
 }
 
+AudioSource::Voice& AudioSource::Outgoing() {
+    return _voices.back();
+}
+
 float AudioSource::Gain(const Voice& v) const {
-    return Clamp01(Volume) * v.volumeScale;
+    return Clamp01(Volume) * v.volumeScale * FadeFactor(v);
 }
 
 void AudioSource::Play() {
@@ -258,8 +278,24 @@ void AudioSource::Play() {
         Halt(main);
         return;
     }
+    const bool fade = FadeSeconds > 0.f;
+    if (fade && Sounding(main) && !OnFrameClock(main)) {
+        // The sound that plays goes on in the outgoing slot, fading out; a fade still under way there ends now.
+        Voice& out = Outgoing();
+        Halt(out);
+        std::swap(main, out);
+        out.fadeStart = Now();
+        out.fadeSeconds = FadeSeconds;
+        out.fadingOut = true;
+    }
     main.volumeScale = 1.f;
-    StartVoice(main, Clip, Loop, Gain(main));
+    StartVoice(main, Clip, Loop, 0.f);
+    if (fade) {
+        main.fadeStart = Now();
+        main.fadeSeconds = FadeSeconds;
+        main.fadingOut = false;
+    }
+    if (HasSource(main)) alSourcef(main.source, AL_GAIN, Gain(main));
     _appliedVolume = Volume;
     _appliedLoop = Loop;
 }
@@ -296,11 +332,11 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
     UnPause();
     // A free voice if there is one, else the one that started longest ago.
     Voice* chosen = nullptr;
-    for (size_t i = 1; i < _voices.size() && !chosen; ++i)
+    for (size_t i = 1; i <= OneShotVoices && !chosen; ++i)
         if (!Sounding(_voices[i])) chosen = &_voices[i];
     if (!chosen) {
         chosen = &_voices[1];
-        for (size_t i = 2; i < _voices.size(); ++i)
+        for (size_t i = 2; i <= OneShotVoices; ++i)
             if (_voices[i].startTime < chosen->startTime) chosen = &_voices[i];
     }
     chosen->volumeScale = Clamp01(volumeScale);
@@ -317,7 +353,7 @@ bool AudioSource::IsPlaying() const {
 int AudioSource::PlayingOneShots() const {
     if (_paused) return 0;
     int count = 0;
-    for (size_t i = 1; i < _voices.size(); ++i) count += Sounding(_voices[i]) ? 1 : 0;
+    for (size_t i = 1; i <= OneShotVoices; ++i) count += Sounding(_voices[i]) ? 1 : 0;
     return count;
 }
 
@@ -369,6 +405,16 @@ void AudioSource::Update() {
     if (_paused) return;
     for (Voice& v : _voices) {
         if (v.waiting && v.clip && !v.clip->Pending()) StartVoice(v, v.clip, v.loop, Gain(v));
+        if (v.fadeSeconds > 0.f && v.active) {
+            // A fade moves the gain on every frame; a finished fade-in plays on, a finished fade-out ends.
+            const bool over = FadeOver(v);
+            if (over && v.fadingOut) {
+                Halt(v);
+                continue;
+            }
+            if (!OnFrameClock(v)) alSourcef(v.source, AL_GAIN, Gain(v));
+            if (over) v.fadeSeconds = 0.f;
+        }
         UpdateVoice(v);
     }
 }

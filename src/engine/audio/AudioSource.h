@@ -32,6 +32,9 @@ public:
     float Volume = 1.f;  // 0..1
     bool Loop = false;
     bool PlayOnAwake = false;  // start Clip when the component first runs
+    // Play while the main voice sounds: the old sound fades out and the new one fades in over this many seconds
+    // of real time, instead of a cut (which clicks). 0: a cut.
+    float FadeSeconds = 0.f;
 
     AudioSource();
     ~AudioSource() override;
@@ -67,9 +70,11 @@ protected:
 
 private:
     float Gain(const Voice& v) const;
+    // The slot where a replaced main voice fades out.
+    Voice& Outgoing();
     void ReleaseVoices();
 
-    std::vector<Voice> _voices;  // [0] the main voice, then the one-shot pool
+    std::vector<Voice> _voices;  // [0] the main voice, then the one-shot pool, then the main voice fading out
     float _appliedVolume = -1.f;
     bool _appliedLoop = false;
     bool _paused = false;

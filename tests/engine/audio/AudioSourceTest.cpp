@@ -341,3 +341,80 @@ TEST_F(AudioSourceTest, TheMixHearsVolumeListenerGainAndOverlappingOneShots) {
     source->Stop();
     EXPECT_LT(RenderedLevel(), 1.0);
 }
+
+// Six loud one-shots at once sum to six times full scale: the device's output limiter brings the mix down to full
+// scale, which a waveform's crest may touch for a sample or two, with no flat tops (clipped, the sum would sit on
+// the rails for most of every cycle and crackle).
+TEST_F(AudioSourceTest, ALoudMixIsLimitedInsteadOfClipped) {
+    if (!AudioDevice::OpenLoopback(LoopRate)) GTEST_SKIP() << "OpenAL without the loopback extension";
+    EXPECT_TRUE(AudioDevice::Limited());
+    auto loud = Sine(2.f, 30000);
+    for (int i = 0; i < AudioSource::OneShotVoices; ++i) source->PlayOneShot(loud);
+    std::vector<int16_t> mix(static_cast<size_t>(LoopRate * 2));  // half a second, stereo
+    ASSERT_TRUE(AudioDevice::RenderLoopback(mix.data(), LoopRate / 2));
+    int clipped = 0, longestRun = 0, run = 0, peak = 0;
+    for (size_t i = 0; i < mix.size(); i += 2) {
+        const int v = std::abs(static_cast<int>(mix[i]));
+        peak = std::max(peak, v);
+        run = v >= 32767 ? run + 1 : 0;
+        clipped += v >= 32767;
+        longestRun = std::max(longestRun, run);
+    }
+    EXPECT_GT(peak, 16000) << "the mix is loud";
+    EXPECT_LE(longestRun, 2) << "flat tops";
+    EXPECT_LT(clipped, static_cast<int>(mix.size() / 2) / 50) << "samples on the rails";
+    source->Stop();
+}
+
+// With FadeSeconds, Play on a sounding player fades the old sound out and the new one in: the mixed output runs on
+// without a jump (a cut would leave a step of up to the waveform's height: a click), and once the fade is over
+// only the new sound plays.
+TEST_F(AudioSourceTest, PlayOverASoundingVoiceFadesInsteadOfCutting) {
+    if (!AudioDevice::OpenLoopback(LoopRate)) GTEST_SKIP() << "OpenAL without the loopback extension";
+    std::vector<int16_t> a(static_cast<size_t>(LoopRate)), b(a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = static_cast<int16_t>(12000 * std::sin(2.0 * 3.14159265358979 * 441.0 * (i + 0.25 * LoopRate / 441.0) /
+                                                     LoopRate));  // starts at its crest
+        b[i] = static_cast<int16_t>(12000 * std::cos(2.0 * 3.14159265358979 * 220.5 * i / LoopRate));
+    }
+    auto first = AudioClip::FromSamples(std::move(a), 1, LoopRate, "first");
+    auto second = AudioClip::FromSamples(std::move(b), 1, LoopRate, "second");
+    source->FadeSeconds = 0.05f;
+    source->Loop = true;
+    source->Clip = first;
+    source->Play();
+    std::vector<int16_t> mix(2048 * 2), out;
+    ASSERT_TRUE(AudioDevice::RenderLoopback(mix.data(), 2048));
+    const auto keep = [&](int frames) {
+        for (int i = 0; i < frames; ++i) out.push_back(mix[static_cast<size_t>(i * 2)]);
+    };
+    scene.StepFrames(6);  // the first sound's own fade-in is long over
+    ASSERT_TRUE(AudioDevice::RenderLoopback(mix.data(), 2048));
+    ASSERT_TRUE(AudioDevice::RenderLoopback(mix.data(), 1024));
+    keep(1024);
+    const auto level = [&](int frames) {
+        double sum = 0;
+        for (int i = 0; i < frames; ++i)
+            sum += static_cast<double>(mix[static_cast<size_t>(i * 2)]) * mix[static_cast<size_t>(i * 2)];
+        return std::sqrt(sum / frames);
+    };
+    const double before = level(1024);
+    source->Clip = second;
+    source->Play();
+    const int perFrame = LoopRate / 60;
+    for (int f = 0; f < 8; ++f) {
+        ASSERT_TRUE(AudioDevice::RenderLoopback(mix.data(), perFrame));
+        keep(perFrame);
+        scene.StepFrames(1);
+    }
+    int step = 0;
+    for (size_t i = 1; i < out.size(); ++i) step = std::max(step, std::abs(out[i] - out[i - 1]));
+    // A 441 Hz sine of height 12000 steps at most 1508 from one sample to the next at this rate.
+    EXPECT_LT(step, 2500) << "a jump in the output at the switch";
+    EXPECT_EQ(source->PlayingClip(), second);
+    EXPECT_EQ(source->PlayingOneShots(), 0);
+    // After the fade only the new sound plays, as loud as the old one did (both have the same height).
+    ASSERT_TRUE(AudioDevice::RenderLoopback(mix.data(), 2048));
+    EXPECT_NEAR(level(2048) / before, 1.0, 0.05);
+    source->Stop();
+}
