@@ -1,7 +1,8 @@
 // The content assets the game loads by path (tools/make-assets makes them): every one exists and decodes with the
 // size, channels and length the game and the web download expect, each portrait's juice colour lands on the hue
-// its generator meant, the music loops without a jump and plays at one loudness, and the voices are short and
-// equally loud.
+// its generator meant, the music loops without a jump and plays at one loudness, the voices are short, equally loud
+// and sit above the music at the game's default gains, no clip carries a DC offset, and the explosion has a
+// crack that small speakers can play over its deep boom.
 //
 // The decoders are compiled into this file under private names, so the test does not depend on (or clash with)
 // the engine's own copies of stb_image and stb_vorbis.
@@ -17,6 +18,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "audio/AudioManager.h"
 
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
@@ -118,6 +121,87 @@ float Peak(const std::vector<float>& s) {
     float p = 0;
     for (float v : s) p = std::max(p, std::fabs(v));
     return p;
+}
+
+// A second-order filter section (transposed direct form II) run over one channel.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    std::vector<double> Run(const std::vector<double>& x) const {
+        std::vector<double> y(x.size());
+        double z1 = 0, z2 = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            const double out = b0 * x[i] + z1;
+            z1 = b1 * x[i] - a1 * out + z2;
+            z2 = b2 * x[i] - a2 * out;
+            y[i] = out;
+        }
+        return y;
+    }
+};
+
+std::vector<double> Channel(const Clip& c, int ch) {
+    std::vector<double> x(c.Frames());
+    for (size_t i = 0; i < x.size(); ++i) x[i] = c.Samples[i * c.Channels + ch];
+    return x;
+}
+
+// Integrated loudness in LUFS (ITU-R BS.1770): K-weighting, 400 ms blocks every 100 ms, the absolute gate at -70
+// and the relative gate 10 LU under the mean. A clip shorter than a block is one block.
+double Lufs(const Clip& c) {
+    const double pi = 3.14159265358979323846, rate = c.Rate;
+    double k = std::tan(pi * 1681.974450955533 / rate), q = 0.7071752369554196;
+    const double vh = std::pow(10.0, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1 + k / q + k * k;
+    const Biquad shelf{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+                       2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    k = std::tan(pi * 38.13547087602444 / rate), q = 0.5003270373238773, a0 = 1 + k / q + k * k;
+    const Biquad highpass{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    std::vector<std::vector<double>> weighted;
+    for (int ch = 0; ch < c.Channels; ++ch) weighted.push_back(highpass.Run(shelf.Run(Channel(c, ch))));
+    size_t block = static_cast<size_t>(0.4 * rate), hop = static_cast<size_t>(0.1 * rate);
+    if (c.Frames() < block) block = hop = c.Frames();
+    std::vector<double> powers;
+    for (size_t start = 0; start + block <= c.Frames(); start += hop) {
+        double p = 0;
+        for (const auto& w : weighted) {
+            double sum = 0;
+            for (size_t i = start; i < start + block; ++i) sum += w[i] * w[i];
+            p += sum / block;
+        }
+        powers.push_back(p);
+    }
+    const auto loud = [](double p) { return -0.691 + 10 * std::log10(std::max(p, 1e-12)); };
+    const auto gatedMean = [&](double gate) {
+        double sum = 0;
+        size_t n = 0;
+        for (double p : powers)
+            if (loud(p) > gate) sum += p, ++n;
+        return n ? sum / n : 0.0;
+    };
+    return loud(gatedMean(loud(gatedMean(-70.0)) - 10.0));
+}
+
+// The largest offset from zero of any channel's mean.
+double DcOffset(const Clip& c) {
+    double worst = 0;
+    for (int ch = 0; ch < c.Channels; ++ch) {
+        double sum = 0;
+        for (size_t i = 0; i < c.Frames(); ++i) sum += c.Samples[i * c.Channels + ch];
+        worst = std::max(worst, std::fabs(sum / std::max<size_t>(c.Frames(), 1)));
+    }
+    return worst;
+}
+
+// The share of the first channel's energy that a 2nd-order Butterworth high pass (or low pass) at `hz` keeps.
+double EnergyShare(const Clip& c, double hz, bool above) {
+    const double w = 2 * 3.14159265358979323846 * hz / c.Rate, alpha = std::sin(w) / std::sqrt(2.0);
+    const double cw = std::cos(w), a0 = 1 + alpha;
+    const double b0 = (above ? (1 + cw) : (1 - cw)) / 2 / a0, b1 = (above ? -(1 + cw) : (1 - cw)) / a0;
+    const Biquad filter{b0, b1, b0, -2 * cw / a0, (1 - alpha) / a0};
+    const std::vector<double> x = Channel(c, 0), y = filter.Run(x);
+    double ex = 0, ey = 0;
+    for (size_t i = 0; i < x.size(); ++i) ex += x[i] * x[i], ey += y[i] * y[i];
+    return ex > 0 ? ey / ex : 0;
 }
 
 struct Hsv {
@@ -296,7 +380,7 @@ double Brightness(const Clip& c) {
     return crossings / c.Seconds();
 }
 
-TEST(ContentAssets, SliceIsAShortBrightSwishAndExplosionADeepBoomWithATail) {
+TEST(ContentAssets, SliceIsAShortBrightSwishAndExplosionACrackOverADeepBoomWithATail) {
     Clip slice = LoadOgg(AssetDir / "SFX" / "slice.ogg");
     Clip boom = LoadOgg(AssetDir / "SFX" / "explosion.ogg");
     ASSERT_GT(slice.Frames(), 0u);
@@ -305,7 +389,11 @@ TEST(ContentAssets, SliceIsAShortBrightSwishAndExplosionADeepBoomWithATail) {
     EXPECT_LE(slice.Seconds(), 0.6);
     EXPECT_GE(boom.Seconds(), 1.0);
     EXPECT_LE(boom.Seconds(), 3.0);
-    EXPECT_GT(Brightness(slice), 5 * Brightness(boom));
+    EXPECT_GT(Brightness(slice), 3 * Brightness(boom));
+    // Phone speakers play little below a few hundred hertz: a third of the boom's energy lies above 300 Hz (the
+    // crack, the blast and the debris), while a quarter stays below 150 Hz (the thump and the rumble).
+    EXPECT_GE(EnergyShare(boom, 300, true), 1.0 / 3);
+    EXPECT_GE(EnergyShare(boom, 150, false), 0.25);
     // the boom's tail: still audible a second in, and fading out by the end
     auto windowDb = [&](const Clip& c, double at) {
         size_t from = size_t(at * c.Rate) * c.Channels;
@@ -314,6 +402,43 @@ TEST(ContentAssets, SliceIsAShortBrightSwishAndExplosionADeepBoomWithATail) {
     };
     EXPECT_GT(windowDb(boom, 1.0), -45.0);
     EXPECT_LT(windowDb(boom, boom.Seconds() - 0.1), windowDb(boom, 0.05) - 20.0);
+}
+
+// Every clip is centred on zero (a DC offset thumps when a clip starts and stops), and at the game's default gains
+// (music at the volume, voices at the volume plus the voice boost) a voice sits about 3 LU above the music.
+TEST(ContentAssets, EveryClipIsCentredAndVoicesSitAboveTheMusicAtTheDefaultGains) {
+    std::vector<double> music, voices;
+    for (const auto& entry : std::filesystem::directory_iterator(AssetDir / "BGM"))
+        if (entry.path().extension() == ".ogg") {
+            SCOPED_TRACE(entry.path().filename().string());
+            Clip c = LoadOgg(entry.path());
+            ASSERT_GT(c.Frames(), 0u);
+            EXPECT_LT(DcOffset(c), 0.005);
+            music.push_back(Lufs(c));
+        }
+    for (const auto& entry : std::filesystem::directory_iterator(AssetDir / "SFX"))
+        if (entry.path().extension() == ".ogg") {
+            SCOPED_TRACE(entry.path().filename().string());
+            Clip c = LoadOgg(entry.path());
+            ASSERT_GT(c.Frames(), 0u);
+            EXPECT_LT(DcOffset(c), 0.005);
+            if (entry.path().stem().string().find("-shout") != std::string::npos) voices.push_back(Lufs(c));
+        }
+    ASSERT_EQ(music.size(), 6u);
+    ASSERT_EQ(voices.size(), 36u);
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double musicGain = Db(trw::AudioManager::DefaultVolume);
+    const double voiceGain = Db(std::min(1.f, trw::AudioManager::DefaultVolume + trw::AudioManager::VoiceBoost));
+    const double over = (median(voices) + voiceGain) - (median(music) + musicGain);
+    EXPECT_GT(over, 2.0) << "voices over the music, LU";
+    EXPECT_LT(over, 4.0) << "voices over the music, LU";
+    const auto [vlo, vhi] = std::minmax_element(voices.begin(), voices.end());
+    EXPECT_LT(*vhi - *vlo, 3.0) << "voices differ in loudness (LU)";
+    const auto [mlo, mhi] = std::minmax_element(music.begin(), music.end());
+    EXPECT_LT(*mhi - *mlo, 1.5) << "tracks differ in loudness (LU)";
 }
 
 }  // namespace

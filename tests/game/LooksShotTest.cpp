@@ -279,13 +279,31 @@ TEST_F(LooksShotTest, JuiceSplashOfACut) {
     Frames(8);
     Render();
     Save("juice-splash");
-    // Droplets of the juice colour around the cut.
-    const glm::vec4 juice = gm->JuiceColor("kesh");
-    int drops = 0;
-    for (const eng::Color32& p : _pixels) {
-        const glm::vec4 c = p.ToVec4();
-        drops +=
-            std::fabs(c.r - juice.r) < 0.15f && std::fabs(c.g - juice.g) < 0.15f && std::fabs(c.b - juice.b) < 0.15f;
-    }
-    EXPECT_GT(drops, 300) << "juice in the head's colour";
+    // Droplets of the juice's hue around the cut (lightened a little and fading over the sky): pixels of that hue
+    // that go when the effects are cleared, since the halves' portrait may carry the colour too.
+    const auto hueOf = [](glm::vec4 c, float* saturation, float* value) {
+        const float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b}), d = mx - mn;
+        *saturation = mx > 0.f ? d / mx : 0.f;
+        *value = mx;
+        if (d <= 0.f) return 0.f;
+        float h = mx == c.r   ? std::fmod((c.g - c.b) / d + 6.f, 6.f)
+                  : mx == c.g ? (c.b - c.r) / d + 2.f
+                              : (c.r - c.g) / d + 4.f;
+        return h * 60.f;
+    };
+    float juiceS = 0.f, juiceV = 0.f;
+    const float juiceHue = hueOf(gm->JuiceColor("kesh"), &juiceS, &juiceV);
+    const auto juicy = [&] {
+        int n = 0;
+        for (const eng::Color32& p : _pixels) {
+            float sat = 0.f, val = 0.f;
+            const float d = std::fabs(hueOf(p.ToVec4(), &sat, &val) - juiceHue);
+            n += std::min(d, 360.f - d) < 15.f && sat > 0.4f && val > 0.35f;
+        }
+        return n;
+    };
+    const int withSplash = juicy();
+    parts.Effects->ClearAll();
+    Render();
+    EXPECT_GT(withSplash - juicy(), 50) << "juice in the head's colour";
 }

@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""Synthesises the two sound effects: SFX/slice.ogg, a short bright swish, and SFX/explosion.ogg, a deep boom with
-a rumbling tail. Usage: make_sfx.py <assets dir>"""
+"""Synthesises the two sound effects: SFX/slice.ogg, a short bright swish, and SFX/explosion.ogg, a crack, a blast
+and falling debris over a deep boom with a rumbling tail. Usage: make_sfx.py <assets dir>"""
 import os
 import sys
 
 import numpy as np
 
+from loudness import integrated_loudness
 from oggout import write_ogg
 
 RATE = 44100
+# Integrated loudness of each effect (LUFS): the voices sit at -14 and the music at -14.8 (their generators), so a
+# cut's swish stays under the voice that follows it and the explosion stands out without swamping the mix.
+SLICE_LUFS = -15.0
+EXPLOSION_LUFS = -12.0
 
 
 def svf_bandpass(x, freqs, q):
@@ -39,6 +44,14 @@ def normalise(x, peak_db=-1.0):
     return x / np.max(np.abs(x)) * 10 ** (peak_db / 20)
 
 
+def to_loudness(x, lufs, peak=0.89):
+    """Scales to the integrated loudness, softly limiting the few peaks that would pass `peak`."""
+    x = x * 10 ** ((lufs - integrated_loudness(x, RATE)) / 20)
+    knee = 0.7 * peak
+    mag = np.abs(x)
+    return np.where(mag > knee, np.sign(x) * (knee + (peak - knee) * np.tanh((mag - knee) / (peak - knee))), x)
+
+
 def fade_out(x, seconds):
     n = int(seconds * RATE)
     x[-n:] *= np.linspace(1, 0, n) ** 2
@@ -56,41 +69,55 @@ def slice_sound():
     env = np.minimum(t / 0.012, 1) * np.exp(-np.maximum(t - 0.03, 0) / 0.06)
     ring = 0.18 * np.sin(2 * np.pi * 3900 * t) * np.exp(-t / 0.05) * np.minimum(t / 0.004, 1)
     x = swish / np.max(np.abs(swish)) * env + ring
-    return fade_out(normalise(x, -1.5), 0.04)
+    x -= np.mean(x)
+    return fade_out(to_loudness(normalise(x, -1.5), SLICE_LUFS), 0.04)
 
 
 def explosion_sound():
+    """A bomb going off as a small speaker can play it: a sharp crack at the start, a mid-range blast that
+    roars and closes, debris rattling down over the first second, and under it all the deep thump and a rumbling
+    tail for speakers that reach that low. A third or more of the energy lies above 300 Hz."""
     rng = np.random.default_rng(2)
     dur = 2.2
     n = int(dur * RATE)
     t = np.arange(n) / RATE
+    attack = np.minimum(t / 0.003, 1)
     # the thump: a sine that falls from 95 to 32 Hz
     f = 32 + 63 * np.exp(-t / 0.12)
     phase = 2 * np.pi * np.cumsum(f) / RATE
-    thump = np.sin(phase) * np.exp(-t / 0.45) * np.minimum(t / 0.004, 1)
-    # the blast and its rumbling tail: noise whose brightness closes from 3 kHz down to 150 Hz
-    noise = rng.standard_normal(n)
-    cut = 150 + 2850 * np.exp(-t / 0.18)
-    rumble = one_pole_lowpass(one_pole_lowpass(noise, cut), cut)
-    rumble = rumble / np.max(np.abs(rumble)) * (np.minimum(t / 0.006, 1) * (0.75 * np.exp(-t / 0.25) +
-                                                                            0.25 * np.exp(-t / 0.9)))
-    # crackle of debris in the first half second
-    crackle = np.zeros(n)
-    for _ in range(60):
-        at = int(rng.uniform(0.02, 0.7) * RATE)
-        length = int(0.01 * RATE)
-        crackle[at:at + length] += rng.standard_normal(length) * np.exp(-np.arange(length) / 80) * \
-            np.exp(-at / RATE / 0.3)
-    x = 0.9 * thump + 0.8 * rumble + 0.25 * crackle
-    x = np.tanh(1.6 * x)
-    return fade_out(normalise(x, -1.0), 0.3)
+    thump = np.sin(phase) * np.exp(-t / 0.4) * attack
+    # the crack: broadband noise, bright and very short
+    crack = svf_bandpass(rng.standard_normal(n), np.full(n, 2600.0), 0.7) * np.exp(-t / 0.025) * attack
+    # the blast: mid-range noise (around 700 Hz, closing towards 350 Hz) that roars and dies away
+    blast = svf_bandpass(rng.standard_normal(n), 350 + 650 * np.exp(-t / 0.3), 1.2)
+    blast = blast / np.max(np.abs(blast)) * attack * (0.8 * np.exp(-t / 0.22) + 0.2 * np.exp(-t / 0.7))
+    # the rumbling tail: noise whose brightness closes from 1.5 kHz down to 120 Hz
+    cut = 120 + 1400 * np.exp(-t / 0.2)
+    rumble = one_pole_lowpass(one_pole_lowpass(rng.standard_normal(n), cut), cut)
+    rumble = rumble / np.max(np.abs(rumble)) * attack * (0.6 * np.exp(-t / 0.3) + 0.4 * np.exp(-t / 1.0))
+    # debris: small hard bits falling back, densest early, each a click ringing at its own pitch
+    debris = np.zeros(n)
+    for _ in range(140):
+        start = rng.uniform(0.03, 1.3)
+        at = int(start * RATE)
+        length = int(0.012 * RATE)
+        if at + length >= n:
+            continue
+        k = np.arange(length) / RATE
+        pitch = rng.uniform(900, 4200)
+        debris[at:at + length] += (rng.uniform(0.4, 1.0) * np.exp(-start / 0.45) *
+                                   np.sin(2 * np.pi * pitch * k) * np.exp(-k / 0.0025))
+    x = 0.6 * thump + 1.0 * crack + 2.0 * blast + 0.45 * rumble + 1.2 * debris
+    x = np.tanh(1.4 * x)
+    x -= np.mean(x)
+    return fade_out(to_loudness(normalise(x, -1.0), EXPLOSION_LUFS), 0.3)
 
 
 def main():
     out = os.path.join(sys.argv[1], "SFX")
     os.makedirs(out, exist_ok=True)
     write_ogg(os.path.join(out, "slice.ogg"), slice_sound(), RATE, serial=9001, quality=4)
-    write_ogg(os.path.join(out, "explosion.ogg"), explosion_sound(), RATE, serial=9002, quality=4)
+    write_ogg(os.path.join(out, "explosion.ogg"), explosion_sound(), RATE, serial=9002, quality=6)
 
 
 if __name__ == "__main__":

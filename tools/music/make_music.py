@@ -3,7 +3,8 @@
 
 Each score is written to MIDI, played twice in a row through fluidsynth with Debian's General MIDI soundfont, and
 the second pass is cut out exactly: it starts with the reverb tails of the first pass, so the end of the loop runs
-seamlessly into its beginning, without a click or a gap. The tracks are then brought to one loudness.
+seamlessly into its beginning, without a click or a gap. The tracks are then centred on zero and brought to one
+integrated loudness.
 Usage: make_music.py <assets dir> [work dir]"""
 import os
 import subprocess
@@ -13,12 +14,15 @@ import tempfile
 import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "audio"))
+from loudness import integrated_loudness  # noqa: E402
 from oggout import read_wav, write_ogg  # noqa: E402
 import pieces  # noqa: E402
 
 RATE = 44100
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
-TARGET_RMS_DB = -17.0
+# Integrated loudness of every track (LUFS): the voices are made at -14, so at the game's default gains (music 0.7,
+# voices 0.9) a voice lands 3 LU above the music.
+TARGET_LUFS = -14.8
 QUALITY = 1
 
 
@@ -39,8 +43,8 @@ def render(piece, work):
 
 
 def level(seg):
-    rms = np.sqrt(np.mean(seg ** 2))
-    seg = seg * (10 ** (TARGET_RMS_DB / 20) / rms)
+    seg = seg - np.mean(seg, axis=0)  # centred: a soundfont sample can leave a DC offset in a whole track
+    seg = seg * (10 ** ((TARGET_LUFS - integrated_loudness(seg, RATE)) / 20))
     # a gentle limiter for the few peaks that would clip at the common loudness
     peak = np.max(np.abs(seg))
     if peak > 0.89:
@@ -63,7 +67,7 @@ def main():
         step = np.percentile(np.abs(np.diff(seg, axis=0)), 99.9)
         path = os.path.join(out, piece.name + ".ogg")
         write_ogg(path, seg, RATE, serial=7100 + i, quality=QUALITY)
-        print(f"  {piece.name:8s} {len(seg) / RATE:5.1f} s  rms {20 * np.log10(np.sqrt(np.mean(seg ** 2))):6.1f} dB"
+        print(f"  {piece.name:8s} {len(seg) / RATE:5.1f} s  {integrated_loudness(seg, RATE):6.1f} LUFS"
               f"  peak {np.max(np.abs(seg)):.3f}  seam jump {jump:.4f} (99.9% step {step:.4f})"
               f"  {os.path.getsize(path) // 1024} KiB")
 

@@ -1,5 +1,5 @@
 """The eighteen head portraits. Each is an original cartoon character, the one its slogan names (a king, a baker, a
-count of the night, a ship's captain, a DJ, a grandpa, a strongman, a wizard, a ninja, a grand lady, a robot, a
+count of the night, a ship's captain, a DJ, a grandpa, a strongman, a wizard, an acrobat, a grand lady, a robot, a
 clown, an astronaut, a knight, a detective, a cowboy, a rocker and a mad inventor), told apart by headwear, hair
 and costume, with one saturated colour of its own (HUE, in degrees) that the game samples for the juice of its
 cut."""
@@ -257,38 +257,50 @@ def hobrun():
 
 
 def kesh():
+    """The acrobat of the big top: swinging from a trapeze, hair tied up high, a sequinned band and a harlequin
+    leotard."""
     h = HUE["kesh"]
     c = Canvas(512, 512)
     backdrop(c, h, "burst", s_in=0.45, v_out=0.75)
-    # shuriken thrown past, in steel
-    for x, y, r in ((70, 90, 28), (440, 430, 22)):
-        c.polygon(star(x, y, r, r * 0.32, 4, rot=-70), STEEL, INK, 3)
-        c.ellipse(x, y, r * 0.18, r * 0.18, INK, None)
+    # the trapeze he has just let go of: two ropes and the bar, high behind him
+    rope = (214, 190, 150, 255)
+    for x in (112, 400):
+        c.line([(x, -10), (x, 70)], INK, 10)
+        c.line([(x, -10), (x, 70)], rope, 5)
+    c.rect(96, 62, 416, 80, GOLD, INK, 4, radius=8)
+    sparkles(c, [(60, 150, 16), (452, 150, 20), (70, 420, 12), (446, 440, 16), (256, 30, 12)])
     skin = SKINS["olive"]
-    suit = (30, 32, 40, 255)
+    hair = (48, 34, 30, 255)
+    # the leotard: the head's green in harlequin diamonds, with a gold star on the chest
+    suit = hsv(h, 0.8, 0.62)
     shoulders(c, suit)
-    neck(c, suit)
-    # the hood covers all but a band around the eyes
-    hood = (44, 46, 58, 255)
-    face(c, hood, rx=130, ry=150, cy=270)
-    c.polygon(bezier((140, 300), (150, 250), (256, 250), n=4), hood, None)
-    slit = bezier((142, 232), (256, 210), (370, 232), n=16) + bezier((370, 232), (376, 300), (256, 306), n=12) + \
-        bezier((256, 306), (136, 300), (142, 232), n=12)
-    c.polygon(slit, skin, INK, 4.5)
-    eyes(c, "round", iris=(80, 40, 30, 255), y=268, size=0.95)
-    brows(c, "angry", INK, y=238, thick=9)
-    # mask folds over the nose and mouth
-    c.line(bezier((200, 350), (256, 336), (312, 350), n=12), shade(hood, 0.7), 4)
-    c.line(bezier((216, 380), (256, 370), (296, 380), n=12), shade(hood, 0.7), 4)
-    # headband with its knot tails
-    band = hsv(h, 0.85, 0.72)
-    c.polygon(bezier((136, 200), (256, 170), (376, 200), n=14) + bezier((376, 224), (256, 196), (136, 224), n=14),
-              band, INK, 4)
-    c.ellipse(256, 186, 18, 14, WHITE, INK, 3)
-    c.polygon([(372, 206), (452, 170), (462, 196), (380, 222)], band, INK, 4)
-    c.polygon([(372, 214), (446, 236), (432, 260), (376, 228)], band, INK, 4)
-    c.ellipse(376, 212, 14, 14, shade(band, 0.8), INK, 3.5)
-    c.ellipse(190, 130, 30, 14, (255, 255, 255, 50), None)
+    diamond = hsv(h, 0.55, 0.9)
+    for i, x in enumerate(range(70, 470, 56)):
+        y = 470 if i % 2 else 498
+        c.polygon([(x, y - 26), (x + 22, y), (x, y + 26), (x - 22, y)], diamond, shade(suit, 0.7), 2.5)
+    neck(c, skin)
+    c.polygon(star(256, 472, 26, 11, 5), GOLD, INK, 3)
+    ears(c, skin)
+    # hair tied up in a high bun, the bun held by a ribbon
+    c.ellipse(256, 88, 46, 40, hair, INK, 5)
+    c.polygon([(226, 112), (206, 96), (214, 128)], hsv(h, 0.85, 0.8), INK, 3)
+    c.polygon([(286, 112), (306, 96), (298, 128)], hsv(h, 0.85, 0.8), INK, 3)
+    c.ellipse(256, 114, 14, 11, hsv(h, 0.85, 0.8), INK, 3)
+    face(c, skin)
+    c.polygon(bezier((138, 250), (130, 130), (256, 126), n=20) + bezier((256, 126), (382, 130), (374, 250), n=20) +
+              bezier((374, 250), (330, 178), (256, 186), n=12) + bezier((256, 186), (182, 178), (138, 250), n=12),
+              hair, INK, 5)
+    # a sequinned band across the brow
+    band = bezier((142, 214), (256, 188), (370, 214), n=16)
+    c.line(band, INK, 16)
+    c.line(band, GOLD, 10)
+    for x, y in band[2:-2:3]:
+        c.ellipse(x, y, 4, 4, WHITE, None)
+    eyes(c, "round", iris=(80, 50, 30, 255), y=266, size=1.0, look=(0, -2))
+    brows(c, "raised", INK, y=234, thick=8)
+    nose(c, skin, "button", y=306)
+    blush(c, y=318, alpha=100)
+    mouth(c, "grin", y=346, w=48)
     return c
 
 

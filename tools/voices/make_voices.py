@@ -2,8 +2,8 @@
 """Speaks every head's slogan in Mandarin and English with espeak-ng into <assets dir>/SFX/<id>-shout.ogg and
 <id>-shout-en.ogg. The texts come from the game's own string table through `trw_strings_dump --json`, without the
 pictographs that the game strips from a slogan before it shows it. Each head has a voice of its own (variant,
-pitch, speed and a touch of effect), every clip is trimmed of silence, kept under three seconds and brought to one
-loudness. Usage: make_voices.py <assets dir> <path of trw_strings_dump>"""
+pitch, speed and a touch of effect), every clip is trimmed of silence, kept under three seconds, centred on zero
+and brought to one integrated loudness. Usage: make_voices.py <assets dir> <path of trw_strings_dump>"""
 import json
 import os
 import subprocess
@@ -13,11 +13,15 @@ import tempfile
 import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "audio"))
+from loudness import integrated_loudness  # noqa: E402
 from oggout import read_wav, write_ogg  # noqa: E402
 
 MAX_SECONDS = 2.9
-TARGET_RMS_DB = -16.0
-PEAK = 0.89
+# Integrated loudness of every voice (LUFS). The music is made at -14.8: at the game's default gains (music 0.7,
+# voices 0.9) a voice then lands 3 LU above it.
+TARGET_LUFS = -14.0
+# Peaks are held under this before encoding; the encoder's error can add a tenth on top.
+PEAK = 0.82
 
 # id -> (espeak-ng variant, pitch 0..99, speed in words a minute, effect)
 VOICES = {
@@ -30,7 +34,7 @@ VOICES = {
     "murto": ("grandpa", 45, 130, None),   # grandpa: slow and creaky
     "gurno": ("m3", 8, 140, None),         # the strongman: as low as a voice goes
     "ufrid": ("m5", 56, 140, "echo"),      # the wizard: mysterious, echoing
-    "kesh": ("m7", 60, 210, None),         # the ninja: very fast
+    "kesh": ("m2", 66, 190, "hall"),       # the acrobat: bright and springy, under the big top
     "fasquel": ("f1", 66, 150, None),      # madame: grand and sweet
     "abrix": ("robosoft", 50, 150, "robot"),  # the robot: metallic
     "palik": ("Tweaky", 90, 190, None),    # the clown: squeaky
@@ -114,15 +118,30 @@ def effect(x, rate, kind):
     return x
 
 
+def centred(x, rate):
+    """A gentle high pass at 20 Hz: takes away any DC offset (it would thump as the clip starts and stops) and the
+    drift under it, which the encoder would otherwise carry into the clip."""
+    pole = np.exp(-2 * np.pi * 20 / rate)
+    out = np.empty_like(x)
+    prev_in = prev_out = 0.0
+    for i, v in enumerate(x - np.mean(x)):
+        prev_out = v - prev_in + pole * prev_out
+        prev_in = v
+        out[i] = prev_out
+    return out
+
+
 def level(x, rate):
-    active = x[np.abs(x) > 0.01 * np.max(np.abs(x))]
-    rms = np.sqrt(np.mean(active ** 2))
-    x = x * (10 ** (TARGET_RMS_DB / 20) / rms)
-    peak = np.max(np.abs(x))
-    if peak > PEAK:  # soft limiting keeps every voice equally loud without clipping
-        knee = 0.6
-        mag = np.abs(x)
-        x = np.where(mag > knee, np.sign(x) * (knee + (PEAK - knee) * np.tanh((mag - knee) / (PEAK - knee))), x)
+    x = centred(x, rate)
+    # Two rounds: the soft limiting of the peaks takes a little loudness away, which the second round gives back.
+    for _ in range(2):
+        x = x * (10 ** ((TARGET_LUFS - integrated_loudness(x, rate)) / 20))
+        if np.max(np.abs(x)) > PEAK:  # soft limiting keeps every voice equally loud without clipping
+            knee = 0.6 * PEAK
+            mag = np.abs(x)
+            x = np.where(mag > knee, np.sign(x) * (knee + (PEAK - knee) * np.tanh((mag - knee) / (PEAK - knee))), x)
+    x = centred(x, rate)  # limiting an uneven waveform shifts it: centre it again
+    x *= min(1.0, PEAK / np.max(np.abs(x)))
     fade = int(0.008 * rate)
     x[:fade] *= np.linspace(0, 1, fade)
     x[-fade:] *= np.linspace(1, 0, fade)
