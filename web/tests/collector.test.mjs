@@ -96,7 +96,8 @@ test('the game page served by the collector sends its record to its own origin',
     // No stats= in the address: the page takes the collector's own endpoint from the page it was served.
     await page.goto(collector.url + '?selftest=autostart&fixedstep');
     // The automatic game, left alone, loses its three lives and posts its record.
-    const line = await page.waitForLine(/^TRWSTATS payload=/, 180000);
+    // Generous: on a two-core machine the software renderer plays the game several times slower than real time.
+    const line = await page.waitForLine(/^TRWSTATS payload=/, 400000);
     const deadline = Date.now() + 15000;
     while ((await collector.summary()).games < 1 && Date.now() < deadline) await page.waitForTimeout(200);
     assert.deepEqual(collector.records(), [line.slice(17)]);
