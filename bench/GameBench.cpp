@@ -23,7 +23,7 @@ struct Game : benchsupport::RealGame {
     Game() {
         if (!Ok()) return;
         Parts.Spawner->NaturalSpawningEnabled = false;
-        for (int i = 0; i < 3; ++i) Step();  // the title's first frames
+        WaitOnTheTitle();
         Parts.Game->StartGame();
         Step();
     }

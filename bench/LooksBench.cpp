@@ -35,7 +35,7 @@ struct PeakGame : benchsupport::RealGame {
     PeakGame() {
         if (!Ok()) return;
         Parts.Spawner->NaturalSpawningEnabled = false;
-        for (int i = 0; i < 3; ++i) Step();
+        WaitOnTheTitle();
         Parts.Game->StartGame();
         for (int i = 0; i < 8; ++i) {
             const auto& def = trw::HeadDefs::All()[static_cast<size_t>(1 + i)];

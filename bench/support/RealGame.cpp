@@ -16,6 +16,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Font.h"
+#include "audio/AudioManager.h"
 #include "game/GameManager.h"
 #include "support/GlDrawCounter.h"
 #include "support/OffscreenGl.h"
@@ -97,6 +98,13 @@ FrameTimes RealGame::Step(float dt) {
     t.DrawCalls = GlDrawCalls() - draws;
     t.Allocations = Allocations() - allocations;
     return t;
+}
+
+void RealGame::WaitOnTheTitle() {
+    for (int i = 0; i < 600; ++i) {
+        Step();
+        if (i > 2 && Parts.Game->PicturesLoaded() && (!Parts.Audio || Parts.Audio->ClipsLoaded())) return;
+    }
 }
 
 Distribution Summarise(std::vector<double>& values) {

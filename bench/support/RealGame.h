@@ -53,6 +53,9 @@ public:
     FrameTimes Step(float dt = 1.f / 60.f);
     // The frame's update only (no drawing).
     void Update(float dt = 1.f / 60.f) { Scene.Frame(dt); }
+    // Title frames until the game has read what it reads after the first frame (pictures, voices), as a player
+    // sits on the title for a second before starting: the benchmarks of play measure play, not loading.
+    void WaitOnTheTitle();
 
 private:
     eng::Renderer _renderer;

@@ -96,7 +96,10 @@ void GameManager::Update() {
 }
 
 void GameManager::StartGame() {
-    LoadSprites();            // the pictures left, if the title was left before they all came
+    // What the title had no time to read is read now, so that no cut has to read its own voice (on the web the
+    // voices arrive between frames; a cut before its voice is here plays it late).
+    LoadSprites();
+    if (Audio) Audio->LoadClips();
     if (!PicturesLoaded()) {  // still on their way: the game begins when they are here (Update)
         _startWhenLoaded = true;
         eng::ShowLoading(static_cast<float>(_picturesRequested - _picturesPending) / PictureCount);
