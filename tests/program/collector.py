@@ -4,7 +4,8 @@
 Modes:
   answers     every answer code of POST /api/game-stats and of the read side, the CORS preflight, the rate limit,
               the token, slow and oversized clients, the connection limit, SIGTERM.
-  kill        kill -9 under load: every record that got a 204 is in the database afterwards.
+  kill        kill -9 under load (both --sqlite-sync modes): every record that got a 204 is in the database
+              afterwards; SIGTERM under load: the same, and a clean exit.
   faults      a database that cannot be opened stops the start with a message and exit 1; a database that fails
               later (locked by another process) gives 503, not a crash, and the collector recovers.
   postgresql  a throw-away PostgreSQL cluster (initdb and pg_ctl in a temporary folder, as an unprivileged user):
@@ -236,10 +237,12 @@ def mode_answers(exe, tmp):
 def mode_kill(exe, tmp):
     # Both ways of committing keep every acknowledged record through a kill of the process.
     for sync in ("full", "normal"):
-        kill_under_load(exe, os.path.join(tmp, "kill-%s.db" % sync), sync)
+        kill_under_load(exe, os.path.join(tmp, "kill-%s.db" % sync), sync, signal.SIGKILL)
+    # SIGTERM under the same load: the requests in flight are answered and committed, and the exit is clean.
+    kill_under_load(exe, os.path.join(tmp, "term.db"), "full", signal.SIGTERM)
 
 
-def kill_under_load(exe, db, sync):
+def kill_under_load(exe, db, sync, sig):
     c = Collector(exe, db, "--rate", "0", "--sqlite-sync", sync)
     acknowledged = set()
     lock = threading.Lock()
@@ -265,15 +268,17 @@ def kill_under_load(exe, db, sync):
     for t in threads:
         t.start()
     time.sleep(1.5)
-    os.kill(c.proc.pid, signal.SIGKILL)
-    c.proc.wait()
+    os.kill(c.proc.pid, sig)
+    code = c.proc.wait(timeout=30)
+    if sig == signal.SIGTERM:
+        check(code == 0, "SIGTERM under load: exit %d" % code)
     stop.set()
     for t in threads:
         t.join()
     stored = {row[0] for row in sqlite3.connect(db).execute("SELECT score FROM game_records")}
     lost = acknowledged - stored
-    print("kill -9 under load (--sqlite-sync %s): %d acknowledged, %d stored, %d lost" % (
-        sync, len(acknowledged), len(stored), len(lost)))
+    print("%s under load (--sqlite-sync %s): %d acknowledged, %d stored, %d lost" % (
+        signal.Signals(sig).name, sync, len(acknowledged), len(stored), len(lost)))
     check(len(acknowledged) > 100, "the load reached the collector")
     check(not lost, "every acknowledged record is stored (lost %d)" % len(lost))
 
