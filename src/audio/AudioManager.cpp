@@ -160,6 +160,10 @@ void AudioManager::StepTrack(int by) {
     if (gm && gm->UI) gm->UI->RefreshTrackLabel();
 }
 
+void AudioManager::OnDestroy() {
+    if (_muted) eng::AudioListener::SetVolume(1.f);
+}
+
 void AudioManager::SetVolume(float v) {
     _volume = Clamp01(v);
     eng::Settings::SetFloat("TRW_Vol", _volume);

@@ -73,6 +73,8 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+    // The output gain is the audio device's, shared by the process: a muted manager hands it back unmuted.
+    void OnDestroy() override;
 
 private:
     void StepTrack(int by);

@@ -26,7 +26,6 @@ class AudioManagerTest : public testsupport::GameFixture {
 protected:
     void BeforeBuild() override {
         setenv("ALSOFT_DRIVERS", "null", 0);
-        eng::AudioListener::SetVolume(1.f);
         assets = std::make_unique<audiotest::TempAssets>();
         log = std::make_unique<eng::LogCapture>();
         // Four of the six tracks: "court" and "sky" are missing.
@@ -46,7 +45,6 @@ protected:
         log.reset();
         GameFixture::TearDown();
         assets.reset();
-        eng::AudioListener::SetVolume(1.f);
     }
     // Settings to store before the scene is built.
     virtual void Seed() {}

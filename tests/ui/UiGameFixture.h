@@ -21,13 +21,11 @@ protected:
     void BeforeBuild() override {
         _previousData = eng::Paths::DataFolder();
         eng::Paths::SetDataFolder(GameAssetsFolder());
-        eng::EventSystem::Reset();
         Prepare();
     }
     void TearDown() override {
         GameFixture::TearDown();
         eng::Paths::SetDataFolder(_previousData);
-        eng::AudioListener::SetVolume(1.f);  // a test that muted leaves the process-wide gain as it found it
     }
     // Runs before the scene is built, after the data folder is set.
     virtual void Prepare() {}

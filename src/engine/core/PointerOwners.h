@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/core/Object.h"
+
 namespace eng {
 
 enum class PointerOwner : uint8_t { None, Ui, Game };
@@ -30,7 +32,18 @@ public:
         _entries[_next] = {press, owner};
         _next = (_next + 1) % _entries.size();
     }
-    void Clear() { _entries = {}; }
+    void Clear() {
+        _entries = {};
+        _ui = {};
+    }
+
+    // The press the screen UI is following in this scene (0: none) and the control (a button or a slider) that
+    // took it; the UI's pointer handling keeps it here, so every scene follows its own press.
+    struct UiFollow {
+        uint32_t Press = 0;
+        Ref<Object> Control;
+    };
+    UiFollow& Ui() { return _ui; }
 
 private:
     struct Entry {
@@ -39,6 +52,7 @@ private:
     };
     std::array<Entry, 16> _entries{};
     size_t _next = 0;
+    UiFollow _ui;
 };
 
 }  // namespace eng

@@ -59,12 +59,21 @@ EventSystem::Hit EventSystem::RaycastAt(const Scene& scene, glm::vec2 point) {
     return visitor.hit;
 }
 
-void EventSystem::Reset() {
-    if (Button* b = _button.Get()) b->SetPressed(false);
-    if (Slider* s = _slider.Get()) s->EndDrag();
-    _button.Reset();
-    _slider.Reset();
-    _press = 0;
+Button* EventSystem::HeldButton(Scene& scene) {
+    auto* control = static_cast<UiComponent*>(static_cast<Component*>(scene.Pointer().Ui().Control.Get()));
+    return control && control->Kind() == UiKind::Button ? static_cast<Button*>(control) : nullptr;
+}
+
+Slider* EventSystem::HeldSlider(Scene& scene) {
+    auto* control = static_cast<UiComponent*>(static_cast<Component*>(scene.Pointer().Ui().Control.Get()));
+    return control && control->Kind() != UiKind::Button ? static_cast<Slider*>(control)
+                                                        : nullptr;  // the only other kind
+}
+
+void EventSystem::Reset(Scene& scene) {
+    if (Button* b = HeldButton(scene)) b->SetPressed(false);
+    if (Slider* s = HeldSlider(scene)) s->EndDrag();
+    scene.Pointer().Ui() = {};
 }
 
 void EventSystem::DecideNewPresses(Scene& scene) {
@@ -84,42 +93,40 @@ PointerOwner EventSystem::OwnerOf(Scene& scene, const PointerEvent& event) {
     return owner;
 }
 
-void EventSystem::Press(const Scene& scene, glm::vec2 point, uint32_t press) {
-    Reset();
-    _press = press;
+void EventSystem::Press(Scene& scene, glm::vec2 point, uint32_t press) {
+    Reset(scene);
+    PointerOwners::UiFollow& follow = scene.Pointer().Ui();
+    follow.Press = press;
     const Hit hit = RaycastAt(scene, point);
     if (!hit.Control) return;
-    if (hit.Control->Kind() == UiKind::Button) {
-        auto* button = static_cast<Button*>(hit.Control);
-        _button = button;
-        button->SetPressed(true);
-    } else {
-        auto* slider = static_cast<Slider*>(hit.Control);
-        _slider = slider;
-        slider->BeginDrag(point);
-    }
+    follow.Control = static_cast<Component*>(hit.Control);
+    if (hit.Control->Kind() == UiKind::Button)
+        static_cast<Button*>(hit.Control)->SetPressed(true);
+    else
+        static_cast<Slider*>(hit.Control)->BeginDrag(point);
 }
 
-void EventSystem::Hold(const Scene& scene, glm::vec2 point) {
-    if (Slider* slider = _slider.Get()) {
+void EventSystem::Hold(Scene& scene, glm::vec2 point) {
+    if (Slider* slider = HeldSlider(scene)) {
         if (slider->IsActiveAndEnabled()) slider->DragTo(point);
         return;
     }
-    if (Button* button = _button.Get()) button->SetPressed(RaycastAt(scene, point).Control == button);
+    if (Button* button = HeldButton(scene)) button->SetPressed(RaycastAt(scene, point).Control == button);
 }
 
-void EventSystem::Release(const Scene& scene, glm::vec2 point, bool click) {
-    Button* button = _button.Get();
-    if (Slider* slider = _slider.Get()) {
+void EventSystem::Release(Scene& scene, glm::vec2 point, bool click) {
+    Button* button = HeldButton(scene);
+    if (Slider* slider = HeldSlider(scene)) {
         if (click && slider->IsActiveAndEnabled()) slider->DragTo(point);
         slider->EndDrag();
     }
     const bool over = button && click && RaycastAt(scene, point).Control == button;
-    Reset();
+    Reset(scene);
     if (over) button->Click();
 }
 
 void EventSystem::Process(Scene& scene) {
+    const uint32_t& following = scene.Pointer().Ui().Press;
     for (const PointerEvent& e : Input::PointerEvents()) {
         if (!e.Primary) continue;  // a second finger neither presses nor drags anything
         switch (e.Phase) {
@@ -127,11 +134,11 @@ void EventSystem::Process(Scene& scene) {
                 if (OwnerOf(scene, e) == PointerOwner::Ui) Press(scene, e.Position, e.Press);
                 break;
             case PointerPhase::Move:
-                if (_press != 0 && e.Press == _press) Hold(scene, e.Position);
+                if (following != 0 && e.Press == following) Hold(scene, e.Position);
                 break;
             case PointerPhase::Up:
             case PointerPhase::Cancel:
-                if (_press != 0 && e.Press == _press) Release(scene, e.Position, e.Phase == PointerPhase::Up);
+                if (following != 0 && e.Press == following) Release(scene, e.Position, e.Phase == PointerPhase::Up);
                 break;
         }
     }

@@ -42,18 +42,17 @@ public:
     static Hit RaycastAt(const Scene& scene, glm::vec2 point);
     // Who owns the press an event of this frame belongs to; decides the frame's new presses on first use.
     static PointerOwner OwnerOf(Scene& scene, const PointerEvent& event);
-    // Forgets any press in progress (tests).
-    static void Reset();
+    // Forgets the scene's press in progress: the button it held looks released, the slider's drag ends.
+    static void Reset(Scene& scene);
 
 private:
     static void DecideNewPresses(Scene& scene);
-    static void Press(const Scene& scene, glm::vec2 point, uint32_t press);
-    static void Hold(const Scene& scene, glm::vec2 point);
-    static void Release(const Scene& scene, glm::vec2 point, bool click);
-
-    static inline uint32_t _press = 0;  // the press the UI is following (0: none)
-    static inline Ref<Button> _button;
-    static inline Ref<Slider> _slider;
+    static void Press(Scene& scene, glm::vec2 point, uint32_t press);
+    static void Hold(Scene& scene, glm::vec2 point);
+    static void Release(Scene& scene, glm::vec2 point, bool click);
+    // The control the scene's press holds, when it is (still) a button or a slider.
+    static Button* HeldButton(Scene& scene);
+    static Slider* HeldSlider(Scene& scene);
 };
 
 }  // namespace eng

@@ -33,13 +33,11 @@ protected:
         Font::ClearCache();
         Screen::SetSize(540, 960, 540, 960);  // half the reference resolution
         Input::Reset();
-        EventSystem::Reset();
     }
     void TearDown() override {
         Paths::SetDataFolder(_previous);
         Font::ClearCache();
         Input::Reset();
-        EventSystem::Reset();
     }
     template <class T>
     T* Get(const char* path) {

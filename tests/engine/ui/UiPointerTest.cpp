@@ -20,7 +20,6 @@ class UiPointerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Input::Reset();
-        EventSystem::Reset();
         canvas = uitest::PixelCanvas(scene, 1000, 800);
         // A 200 x 100 button in the middle of the window: x 400..600, y 350..450.
         auto* rt = uitest::AddRect(scene, "StartBtn", canvas->GetNode(), {200, 100});
@@ -28,10 +27,7 @@ protected:
         button = rt->GetNode()->AddComponent<Button>();
         button->OnClick.AddListener([this] { ++clicks; });
     }
-    void TearDown() override {
-        Input::Reset();
-        EventSystem::Reset();
-    }
+    void TearDown() override { Input::Reset(); }
     // One frame with the input the setup writes.
     void Frame(const std::function<void()>& input) {
         Input::BeginFrame();
