@@ -12,6 +12,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/CanvasRenderer.h"
+#include "app/ShippedAssets.h"
+#include "diagnostics/SelfTest.h"
 #include "game/GameIdentity.h"
 #include "game/GameManager.h"
 #include "game/GameScene.h"
@@ -28,9 +30,26 @@ int main(int argc, char** argv) {
     args.Declare({"--exit-when-done", "",
                   "exit when the check run or self-check has written its results (status "
                   "0 when all passed, 1 otherwise)"});
-    args.Declare({"--stats-endpoint", "URL", "send the statistics records to URL instead of the default endpoint"});
+    args.Declare({"--stats-endpoint", "URL",
+                  "send the statistics records to URL instead of the default endpoint (an empty URL is refused)"});
     args.Declare({"--fixed-step", "", "advance exactly 1/60 s per frame, frames back to back"});
-    switch (args.Parse(argc, argv)) {
+    eng::Args::Result parsed = args.Parse(argc, argv);
+    if (parsed == eng::Args::Result::Ok) {
+        // Options that only mean something together: refused before anything starts, never silently ignored.
+        std::string refused;
+        const auto selftest = args.Value("--selftest");
+        if (selftest && !trw::SelfTest::IsKnownName(*selftest))
+            refused = "unknown self-check routine: " + *selftest;
+        else if (args.Has("--shot") && args.Frames() == 0)
+            refused = "--shot needs --frames N (the screenshot is of the last frame)";
+        else if (args.Has("--exit-when-done") && !args.Has("-trwtest") && !selftest)
+            refused = "--exit-when-done needs -trwtest or --selftest (there is nothing else to be done)";
+        if (!refused.empty()) {
+            std::fprintf(stderr, "tarrowick: %s\n\n%s", refused.c_str(), args.Usage("tarrowick").c_str());
+            return 2;
+        }
+    }
+    switch (parsed) {
         case eng::Args::Result::Help:
             std::fputs(args.Usage("tarrowick").c_str(), stdout);
             return 0;
@@ -41,6 +60,8 @@ int main(int argc, char** argv) {
             break;
     }
     eng::Args::SetCurrent(args);
+    // Every asset is checked against what this build shipped before a decoder reads it.
+    eng::Assets::SetManifest(ShippedAssets());
     eng::Settings::Open(args.Value("--settings").value_or(eng::Settings::DefaultPath()));
 
     eng::Scene scene;

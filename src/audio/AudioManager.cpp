@@ -65,8 +65,12 @@ void AudioManager::Awake() {
             eng::Log::Error("TRW missing voice: " + en);
         }
     }
-    _sliceClip = LoadClip("SFX/slice");
-    _explosionClip = LoadClip("SFX/explosion");
+    // The two effects are no error when missing, only silent; a warning still names the file.
+    for (auto [slot, path] : {std::pair{&_sliceClip, "SFX/slice"}, std::pair{&_explosionClip, "SFX/explosion"}}) {
+        *slot = LoadClip(path);
+        if (!*slot && eng::Assets::Resolve(path, {".ogg", ".wav"}).empty())
+            eng::Log::Warning(std::string("TRW sound not found: ") + path + " (.ogg or .wav); it stays silent");
+    }
     // The sounds of a cut come first: they are the likeliest to be wanted soon.
     for (const auto& clip : {_explosionClip, _sliceClip})
         if (clip) _unread.insert(_unread.begin(), clip);

@@ -23,7 +23,16 @@ void SelfTest::MaybeStart() {
     }
 }
 
+bool SelfTest::IsKnownName(const std::string& name) {
+    static const char* const Names[] = {"run",    "run-shotbomb", "input",     "bombflight",
+                                        "bgshot", "hudcheck",     "swipehold", "autostart"};
+    for (const char* known : Names)
+        if (name == known) return true;
+    return name.rfind("effectshot:", 0) == 0 && name.size() > 11;
+}
+
 bool SelfTest::StartByName(const std::string& name) {
+    if (!IsKnownName(name)) return false;
     if (name == "run")
         StartRoutine(Run(false));
     else if (name == "run-shotbomb")

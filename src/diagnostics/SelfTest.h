@@ -23,6 +23,8 @@ public:
     // Starts a routine by its command-line name: run, run-shotbomb, input, effectshot:KIND:HEAD, bombflight,
     // bgshot, hudcheck, swipehold, autostart, pointercheck. False for an unknown name.
     bool StartByName(const std::string& name);
+    // Whether StartByName knows the name (the command line refuses any other before the game starts).
+    static bool IsKnownName(const std::string& name);
 
     void Check(const std::string& name, bool ok, const std::string& detail);
     int Passed() const { return _pass; }

@@ -10,6 +10,7 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
@@ -141,6 +142,33 @@ eng::Routine TestRunner::FallingHead() {
     co_await WaitFrames(2);
 }
 
+void TestRunner::StartFromKnownState() {
+    _stored.clear();
+    for (const auto& [key, isFloat] : {std::pair{"TRW_Best", false}, std::pair{"TRW_Lang", false},
+                                       std::pair{"TRW_Vol", true}, std::pair{"TRW_Track", false}}) {
+        _stored.push_back(
+            {key, isFloat, eng::Settings::HasKey(key), eng::Settings::GetInt(key), eng::Settings::GetFloat(key)});
+    }
+    _gm->SetLanguage(Strings::ZH);
+    if (AudioManager* audio = _gm->Audio) {
+        audio->SetVolume(AudioManager::DefaultVolume);
+        if (audio->Muted()) audio->ToggleMute();
+        for (int i = 0; i < AudioManager::TrackTotal && audio->TrackIndex() != 0; ++i) audio->PrevTrack();
+    }
+}
+
+void TestRunner::RestoreStoredSettings() {
+    for (const StoredValue& v : _stored) {
+        if (!v.present)
+            eng::Settings::DeleteKey(v.key);
+        else if (v.isFloat)
+            eng::Settings::SetFloat(v.key, v.f);
+        else
+            eng::Settings::SetInt(v.key, v.i);
+    }
+    if (!_stored.empty()) eng::Settings::Save();
+}
+
 eng::Routine TestRunner::RunAll() {
     _gm = GameManager::Instance();
     _resultsPath = (std::filesystem::path(eng::Paths::OutputFolder()) / "TestResults.txt").string();
@@ -162,6 +190,7 @@ eng::Routine TestRunner::RunAll() {
         co_return;
     }
     eng::Log::Info("TRWTEST starting; results -> " + _resultsPath);
+    StartFromKnownState();
     // The pictures, voices and effects come after the title (on the web, downloaded): the checks begin once
     // they are all here, as a player's first game does.
     _gm->LoadSprites();
@@ -189,6 +218,7 @@ eng::Routine TestRunner::RunAll() {
 
     _gm->QuitToTitle();
     TryScreenshot("title");
+    RestoreStoredSettings();
     WriteResultsFile();
     eng::Log::Info("TRWTEST DONE pass=" + Int(_pass) + " fail=" + Int(_fail) + " -> " + _resultsPath);
     _finished = true;

@@ -3,6 +3,7 @@
 // fixed script of 77 checks against the live game, five automatic games with three checks each, and writes every
 // result to the log and to TestResults.txt beside the data folder.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,19 @@ private:
     static const std::vector<std::string>& SloganKeys();
     void TryScreenshot(const std::string& tag);
     void WriteResultsFile();
+    // The run plays from a known state, whatever the player stored, and gives the player's values back after.
+    void StartFromKnownState();
+    void RestoreStoredSettings();
 
+    // The stored settings the run changes, as they were before it (none: the key was not there).
+    struct StoredValue {
+        const char* key;
+        bool isFloat;
+        bool present;
+        int i;
+        float f;
+    };
+    std::vector<StoredValue> _stored;
     GameManager* _gm = nullptr;
     std::vector<std::string> _lines;
     int _pass = 0;

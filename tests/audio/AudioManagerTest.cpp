@@ -83,8 +83,8 @@ TEST_F(AudioManagerTest, LoadsWhatIsThereAndReportsWhatIsMissing) {
     EXPECT_EQ(log->Count("TRW missing voice: kesh"), 0);
     // 18 heads x 2 languages, minus the four clips present.
     EXPECT_EQ(log->Count("TRW missing voice: "), 32);
-    // Missing effects are silent; an absent file adds no engine line either.
-    EXPECT_EQ(log->Count("explosion"), 0);
+    // Missing effects are no error, but a warning names each file.
+    EXPECT_EQ(log->Count("TRW sound not found: SFX/explosion"), 1);
     EXPECT_EQ(audio()->TrackIndex(), 0);
     EXPECT_STREQ(audio()->CurrentTrackName(), "anthem");
     EXPECT_FLOAT_EQ(audio()->Volume(), 0.7f);

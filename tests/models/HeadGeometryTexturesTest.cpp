@@ -188,7 +188,7 @@ TEST(HeadMaterialsTest, LitAndUnlitCopiesOfTheTemplates) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
-TEST(HeadMaterialsTest, MissingTemplatesFallBackToThePlatformShadersSilently) {
+TEST(HeadMaterialsTest, MissingTemplatesFallBackToThePlatformShadersWithAWarning) {
     const std::string empty = (std::filesystem::temp_directory_path() / "trw-no-templates").string();
     std::filesystem::create_directories(empty);
     {
@@ -199,7 +199,10 @@ TEST(HeadMaterialsTest, MissingTemplatesFallBackToThePlatformShadersSilently) {
         auto lit = HeadGeometry::LitMaterial(nullptr, 0.2f, 0.f);
         EXPECT_EQ(lit->Shader, eng::Shader::Find(eng::Shader::StandardName));
         EXPECT_EQ(lit->Cull, eng::CullMode::Front) << "the inward-wound spheres still show their near side";
-        EXPECT_TRUE(log.Lines().empty());
+        for (const auto& line : log.Lines()) {
+            EXPECT_EQ(line.level, eng::LogLevel::Warning) << "no error: " << line.text;
+            EXPECT_NE(line.text.find("TRW material template not found: Materials/TRW_"), std::string::npos);
+        }
     }
     DataFolder data(GameAssets());
     ASSERT_NE(HeadGeometry::StandardTemplate(), nullptr) << "a failed load is tried again";

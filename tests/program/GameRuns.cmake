@@ -9,3 +9,8 @@ add_test(NAME program.selftest-run COMMAND ${TRW_PYTHON} ${TRW_RUN_GAME} $<TARGE
 add_test(NAME program.selftest-input COMMAND ${TRW_PYTHON} ${TRW_RUN_GAME} $<TARGET_FILE:tarrowick> selftest input 4)
 set_tests_properties(program.check-run program.selftest-run program.selftest-input PROPERTIES
     LABELS program RESOURCE_LOCK game-output TIMEOUT 1800)
+
+# Bad command lines are refused at once with the usage text and status 2.
+add_test(NAME program.command-line COMMAND ${TRW_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/program/command_line.py
+    $<TARGET_FILE:tarrowick>)
+set_tests_properties(program.command-line PROPERTIES LABELS program TIMEOUT 300)

@@ -1,10 +1,11 @@
 #include "engine/assets/Assets.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
 
+#include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Sha256.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -12,6 +13,18 @@ namespace {
 std::vector<std::string>& DeferredFiles() {
     static std::vector<std::string> files;
     return files;
+}
+std::map<std::string, std::string>& Manifest() {
+    static std::map<std::string, std::string> entries;
+    return entries;
+}
+// The file's path inside the data folder ("Heads/ruvo.png"), or "" for a file elsewhere.
+std::string InDataFolder(const std::string& file) {
+    std::string root = Paths::DataFolder();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (file.size() <= root.size() + 1 || file.compare(0, root.size(), root) != 0 || file[root.size()] != '/')
+        return {};
+    return file.substr(root.size() + 1);
 }
 Assets::Fetcher& CurrentFetcher() {
     static Assets::Fetcher fetcher;
@@ -49,10 +62,43 @@ void Assets::SetFetcher(Fetcher fetcher) {
 
 void Assets::Fetch(const std::string& file, FetchDone done) {
     if (IsDeferred(file) && CurrentFetcher()) {
-        CurrentFetcher()(file, std::move(done));
+        // Fetched bytes are checked like read ones, before the caller can decode them.
+        CurrentFetcher()(file, [file, done = std::move(done)](std::optional<std::string> bytes) {
+            std::string error;
+            if (bytes && !Verify(file, *bytes, &error)) {
+                Log::Error("TRW asset refused: " + file + " (" + error + ")");
+                bytes.reset();
+            }
+            done(std::move(bytes));
+        });
         return;
     }
     done(ReadBytes(file));
+}
+
+void Assets::SetManifest(std::span<const ManifestEntry> entries) {
+    Manifest().clear();
+    for (const ManifestEntry& e : entries) Manifest()[e.path] = e.sha256;
+}
+
+bool Assets::HasManifest() {
+    return !Manifest().empty();
+}
+
+bool Assets::Verify(const std::string& file, std::string_view bytes, std::string* error) {
+    if (Manifest().empty()) return true;
+    const std::string rel = InDataFolder(file);
+    if (rel.empty()) return true;  // not an asset: results, screenshots
+    const auto it = Manifest().find(rel);
+    if (it == Manifest().end()) {
+        if (error) *error = "not one of the shipped assets";
+        return false;
+    }
+    if (Sha256::Hex(bytes) != it->second) {
+        if (error) *error = "does not match the shipped asset (damaged or replaced)";
+        return false;
+    }
+    return true;
 }
 
 std::string Assets::NameOf(std::string_view path) {
@@ -60,13 +106,20 @@ std::string Assets::NameOf(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::optional<std::string> Assets::ReadBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(buffer).str();
+std::optional<std::string> Assets::ReadBytes(const std::string& file, std::string* error) {
+    std::string bytes, why;
+    switch (Paths::ReadRegularFile(file, MaxFileBytes, bytes, why)) {
+        case Paths::ReadResult::Missing:
+            why = "no such file";
+            break;
+        case Paths::ReadResult::Refused:
+            break;
+        case Paths::ReadResult::Ok:
+            if (Verify(file, bytes, &why)) return bytes;
+            break;
+    }
+    if (error) *error = why;
+    return std::nullopt;
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,23 @@ public:
     static std::string Resolve(std::string_view path, std::initializer_list<std::string_view> extensions);
     // The last path component, the asset's name: "Fonts/CJKFont" -> "CJKFont".
     static std::string NameOf(std::string_view path);
-    // Reads a whole asset file into memory.
-    static std::optional<std::string> ReadBytes(const std::string& file);
+    // Reads a whole asset file into memory: a regular file of at most MaxFileBytes that, when a manifest is set
+    // and the file lies in the data folder, matches it. Otherwise nothing, and `error` (when given) says why, for
+    // the caller's one line naming the file.
+    static std::optional<std::string> ReadBytes(const std::string& file, std::string* error = nullptr);
+    static constexpr size_t MaxFileBytes = 64u << 20;
+
+    // The shipped assets: each file's path in the data folder ("Heads/ruvo.png") and its SHA-256, written by the
+    // build. Once set, a file of the data folder that is not listed, or whose bytes differ, is refused before any
+    // decoder sees it, as if it were missing. Without one (tests of loaders on fixture folders) nothing is checked.
+    struct ManifestEntry {
+        const char* path;
+        const char* sha256;
+    };
+    static void SetManifest(std::span<const ManifestEntry> entries);
+    static bool HasManifest();
+    // Whether bytes read from file are what the manifest lists for it; false with `error` saying why.
+    static bool Verify(const std::string& file, std::string_view bytes, std::string* error = nullptr);
 
     // Deferred files: listed, but not here yet (the web page leaves the music out of its first download). Resolve
     // finds them like any file; IsDeferred tells them apart; Fetch brings a file's bytes and calls `done` between

@@ -56,9 +56,10 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, std::str
         clip->_self = clip;
         return clip;
     }
-    auto bytes = Assets::ReadBytes(file);
+    std::string error;
+    auto bytes = Assets::ReadBytes(file, &error);
     if (!bytes) {
-        Log::Error("audio clip could not be read: " + file);
+        Log::Error("audio clip could not be read: " + file + " (" + error + ")");
         return nullptr;
     }
     return FromBytes(std::move(*bytes), std::move(name), file);
@@ -132,7 +133,10 @@ bool AudioClip::InitOgg(std::string bytes, std::string_view origin) {
         const int got = stream.Read(_pcm.data() + at, DecodeChunkFrames);
         _pcm.resize(at + static_cast<size_t>(got * _channels));
         if (got < DecodeChunkFrames) break;
-        if (_pcm.size() / static_cast<size_t>(_channels) > static_cast<size_t>(INT_MAX)) break;
+        // A stream that decodes on past what its header allowed is cut there.
+        if (_pcm.size() / static_cast<size_t>(_channels) >
+            static_cast<size_t>(VorbisStream::MaxSeconds) * static_cast<size_t>(_frequency))
+            break;
     }
     _pcm.shrink_to_fit();
     _samples = static_cast<int64_t>(_pcm.size() / static_cast<size_t>(_channels));

@@ -12,6 +12,12 @@ bool ParseInt(const std::string& text, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// "--settings=x" names the option --settings.
+std::string OptionName(const std::string& word) {
+    const size_t eq = word.find('=');
+    return word.rfind("--", 0) == 0 && eq != std::string::npos ? word.substr(0, eq) : word;
+}
+
 Args& CurrentArgs() {
     static Args args;
     return args;
@@ -71,12 +77,19 @@ Args::Result Args::Parse(const std::vector<std::string>& arguments) {
                 _message = name + " takes no value";
                 return Result::Error;
             }
-        } else if (!inlineValue) {
-            if (i + 1 >= arguments.size()) {
+        } else {
+            // The next word is the value, unless there is none or it is itself an option ("--settings --headless"
+            // is a forgotten file name, not a file called --headless). An empty value is never meant either.
+            if (!inlineValue) {
+                if (i + 1 < arguments.size() && !FindOption(OptionName(arguments[i + 1])))
+                    value = arguments[++i];
+                else
+                    value.clear();
+            }
+            if (value.empty()) {
                 _message = name + " needs a value (" + option->valueName + ")";
                 return Result::Error;
             }
-            value = arguments[++i];
         }
         _given.emplace_back(name, value);
     }

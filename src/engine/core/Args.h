@@ -1,7 +1,8 @@
 #pragma once
 // Command line: a table of known options, each a flag or an option with one value. The engine declares its own
 // (--headless, --window WxH, --frames N, --settings FILE, --help); the application adds its options before parsing.
-// Anything unknown makes Parse fail, so a typo is never silently ignored.
+// Anything unknown makes Parse fail, so a typo is never silently ignored; so does an option without its value (none
+// given, an empty one, or the next option where the value should be).
 #include <optional>
 #include <string>
 #include <vector>

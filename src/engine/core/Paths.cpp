@@ -1,5 +1,11 @@
 #include "engine/core/Paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,6 +74,49 @@ bool Paths::ReadFile(const std::string& path, std::string& out) {
     buffer << in.rdbuf();
     out = buffer.str();
     return true;
+}
+
+Paths::ReadResult Paths::ReadRegularFile(const std::string& path, size_t maxBytes, std::string& out,
+                                         std::string& error) {
+    out.clear();
+    // Opened without blocking, so a FIFO cannot hold the start; what it is is asked of the open file itself.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
+        error = std::strerror(errno);
+        return ReadResult::Refused;
+    }
+    struct stat st {};
+    ReadResult result = ReadResult::Ok;
+    if (::fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        result = ReadResult::Refused;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file (a pipe, device or socket)";
+        result = ReadResult::Refused;
+    } else if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        error = "too large (" + std::to_string(static_cast<long long>(st.st_size)) + " bytes, at most " +
+                std::to_string(maxBytes) + ")";
+        result = ReadResult::Refused;
+    } else {
+        out.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = std::strerror(errno);
+                result = ReadResult::Refused;
+                break;
+            }
+            if (n == 0) break;  // shrank while being read: what is there is read
+            got += static_cast<size_t>(n);
+        }
+        out.resize(got);
+    }
+    ::close(fd);
+    if (result != ReadResult::Ok) out.clear();
+    return result;
 }
 
 }  // namespace eng

@@ -1,18 +1,28 @@
 #include "engine/core/Settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <random>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -23,9 +33,38 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+using Value = std::variant<int, float>;
+
+// Keys are the program's own names; anything longer, or more of them, is not a file this program wrote.
+constexpr size_t MaxKeyBytes = 128;
+constexpr size_t MaxKeys = 256;
+
+// A whole number of the file, brought into the range of int.
+int ClampToInt(long double v, bool& clamped) {
+    clamped = v > static_cast<long double>(INT_MAX) || v < static_cast<long double>(INT_MIN);
+    return static_cast<int>(std::clamp(v, static_cast<long double>(INT_MIN), static_cast<long double>(INT_MAX)));
+}
+// A number with a fraction, brought into the range of float; not finite is no value at all.
+std::optional<float> ClampToFloat(double v, bool& clamped) {
+    clamped = false;
+    if (!std::isfinite(v)) return std::nullopt;
+    const double max = static_cast<double>(FLT_MAX);
+    clamped = v > max || v < -max;
+    return static_cast<float>(std::clamp(v, -max, max));
+}
+
+bool KeyLooksOurs(std::string_view key) {
+    if (key.empty() || key.size() > MaxKeyBytes) return false;
+    for (const char c : key)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
+    return true;
+}
+
 #ifndef __EMSCRIPTEN__
+constexpr size_t MaxFileBytes = 64 * 1024;
+
 // The file is one flat object: integers as JSON integers, floats as JSON numbers with a fraction.
-json ToJson(const std::map<std::string, std::variant<int, float>>& values) {
+json ToJson(const std::map<std::string, Value>& values) {
     json j = json::object();
     for (const auto& [key, value] : values) {
         if (std::holds_alternative<int>(value))
@@ -36,17 +75,99 @@ json ToJson(const std::map<std::string, std::variant<int, float>>& values) {
     return j;
 }
 
-bool FromJson(const json& j, std::map<std::string, std::variant<int, float>>& out) {
-    if (!j.is_object()) return false;
+// Takes each key of the object on its own: a value of the wrong kind drops that key (one warning line names it)
+// and keeps every other; numbers beyond their kind's range are clamped into it.
+void FromJson(const json& j, std::map<std::string, Value>& out, const std::string& path) {
     for (const auto& [key, entry] : j.items()) {
-        if (entry.is_number_integer())
-            out[key] = entry.get<int>();
-        else if (entry.is_number_float())
-            out[key] = entry.get<float>();
-        else
-            return false;
+        if (out.size() >= MaxKeys) {
+            Log::Warning(App::Tagged("settings: ") + path + " holds more than " + std::to_string(MaxKeys) +
+                         " keys; the rest are ignored");
+            return;
+        }
+        if (!KeyLooksOurs(key)) {
+            Log::Warning(App::Tagged("settings: ") + path + " has a key that is not a setting name; ignored");
+            continue;
+        }
+        bool clamped = false;
+        if (entry.is_number_integer()) {
+            const long double v = entry.is_number_unsigned() ? static_cast<long double>(entry.get<uint64_t>())
+                                                             : static_cast<long double>(entry.get<int64_t>());
+            out[key] = ClampToInt(v, clamped);
+        } else if (entry.is_number_float()) {
+            const std::optional<float> f = ClampToFloat(entry.get<double>(), clamped);
+            if (!f) {
+                Log::Warning(App::Tagged("settings: ") + key + " in " + path + " is not a finite number; dropped");
+                continue;
+            }
+            out[key] = *f;
+        } else {
+            Log::Warning(App::Tagged("settings: ") + key + " in " + path + " is " + std::string(entry.type_name()) +
+                         ", not a number; dropped (the other keys are kept)");
+            continue;
+        }
+        if (clamped) Log::Warning(App::Tagged("settings: ") + key + " in " + path + " is out of range; clamped");
     }
-    return true;
+}
+
+// A file that is not JSON any more (cut short, garbage after it, a byte flipped): every `"key": number` pair that
+// can still be read is kept, so one damaged byte does not cost the best score.
+size_t Salvage(std::string_view text, std::map<std::string, Value>& out) {
+    size_t kept = 0;
+    size_t pos = 0;
+    while ((pos = text.find('"', pos)) != std::string_view::npos && out.size() < MaxKeys) {
+        const size_t close = text.find('"', pos + 1);
+        if (close == std::string_view::npos) break;
+        const std::string_view key = text.substr(pos + 1, close - pos - 1);
+        size_t at = close + 1;
+        auto skipBlanks = [&] {
+            while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+                ++at;
+        };
+        skipBlanks();
+        if (!KeyLooksOurs(key) || at >= text.size() || text[at] != ':') {
+            pos = close + 1;
+            continue;
+        }
+        ++at;
+        skipBlanks();
+        const size_t numStart = at;
+        bool fraction = false;
+        if (at < text.size() && text[at] == '-') ++at;
+        while (at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.' ||
+                                    text[at] == 'e' || text[at] == 'E' || text[at] == '+' || text[at] == '-')) {
+            fraction = fraction || !std::isdigit(static_cast<unsigned char>(text[at]));
+            ++at;
+        }
+        // A number runs to a delimiter; one cut off at the end of the file is not taken.
+        const bool ended = at < text.size() && (text[at] == ',' || text[at] == '}' || text[at] == ' ' ||
+                                                text[at] == '\n' || text[at] == '\r' || text[at] == '\t');
+        const std::string number(text.substr(numStart, at - numStart));
+        pos = at;
+        if (!ended || number.empty() || number == "-") continue;
+        char* end = nullptr;
+        const double v = std::strtod(number.c_str(), &end);
+        if (!end || *end != 0) continue;
+        bool clamped = false;
+        if (fraction) {
+            const std::optional<float> f = ClampToFloat(v, clamped);
+            if (!f) continue;
+            out[std::string(key)] = *f;
+        } else {
+            out[std::string(key)] = ClampToInt(static_cast<long double>(v), clamped);
+        }
+        ++kept;
+    }
+    return kept;
+}
+
+// A temporary name no other writer uses: two copies of the game saving at once each rename a whole file of their
+// own, so the last one wins and neither is damaged.
+std::string UniqueTempName(const std::string& target) {
+    static std::atomic<unsigned> sequence{0};
+    std::random_device entropy;
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u-%08x", static_cast<long>(::getpid()), sequence++, entropy());
+    return target + suffix;
 }
 #endif
 
@@ -94,6 +215,7 @@ void Settings::Open(const std::string& path) {
     _values.clear();
     _savePending = false;
     _saveCount = 0;
+    _refused = false;
     Load();
 }
 
@@ -108,33 +230,50 @@ bool Settings::Load() {
     std::free(dump);
     if (!j.is_object()) return false;
     for (const auto& [key, v] : j.items()) {
-        if (!v.is_string()) continue;
+        if (!v.is_string() || !KeyLooksOurs(key)) continue;
         const std::string s = v.get<std::string>();
         if (s.size() < 2 || s[1] != ':') continue;
         char* end = nullptr;
+        bool clamped = false;
         if (s[0] == 'i') {
-            long n = std::strtol(s.c_str() + 2, &end, 10);
-            if (end && *end == 0) _values[key] = static_cast<int>(n);
+            const long long n = std::strtoll(s.c_str() + 2, &end, 10);
+            if (end && *end == 0) _values[key] = ClampToInt(static_cast<long double>(n), clamped);
         } else if (s[0] == 'f') {
-            float f = std::strtof(s.c_str() + 2, &end);
-            if (end && *end == 0 && std::isfinite(f)) _values[key] = f;
+            const double f = std::strtod(s.c_str() + 2, &end);
+            if (end && *end == 0)
+                if (const std::optional<float> value = ClampToFloat(f, clamped)) _values[key] = *value;
         }
+        if (clamped) Log::Warning(App::Tagged("settings: ") + key + " is out of range; clamped");
     }
     return true;
 #else
-    std::error_code ec;
-    if (_path.empty() || !fs::exists(_path, ec)) return true;
-    std::ifstream in(_path, std::ios::binary);
-    if (!in) {
-        Log::Warning(App::Tagged("settings: cannot read ") + _path + "; using defaults");
-        return false;
+    if (_path.empty()) return true;
+    std::string text, error;
+    switch (Paths::ReadRegularFile(_path, MaxFileBytes, text, error)) {
+        case Paths::ReadResult::Missing:
+            return true;
+        case Paths::ReadResult::Refused:
+            // Never written over either: renaming onto a device or a folder's name is not ours to do.
+            _refused = true;
+            Log::Warning(App::Tagged("settings: cannot read ") + _path + ": " + error + "; using defaults and not saving");
+            return false;
+        case Paths::ReadResult::Ok:
+            break;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    json j = json::parse(buffer.str(), nullptr, false);
+    std::string_view body(text);
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // a byte-order mark some editors add
+    // A NUL byte is damage even where the parser would stop at it and call the rest fine.
+    json j =
+        body.find('\0') == std::string_view::npos ? json::parse(body, nullptr, false) : json(json::value_t::discarded);
     std::map<std::string, Value> values;
-    if (j.is_discarded() || !FromJson(j, values)) {
-        Log::Warning(App::Tagged("settings: ") + _path + " is corrupt; using defaults until the next save");
+    if (j.is_object()) {
+        FromJson(j, values, _path);
+    } else if (j.is_discarded()) {
+        const size_t kept = Salvage(body, values);
+        Log::Warning(App::Tagged("settings: ") + _path + " is corrupt; kept the " + std::to_string(kept) +
+                     " values that could be read, the rest are defaults until the next save");
+    } else {
+        Log::Warning(App::Tagged("settings: ") + _path + " is corrupt (not an object); using defaults until the next save");
         return false;
     }
     _values = std::move(values);
@@ -146,6 +285,10 @@ int Settings::GetInt(const std::string& key, int defaultValue) {
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     if (const int* v = std::get_if<int>(&it->second)) return *v;
+    // A whole number written with a fraction (500.0, as other tools write it) is that whole number.
+    const float f = std::get<float>(it->second);
+    bool clamped = false;
+    if (std::trunc(f) == f) return ClampToInt(static_cast<long double>(f), clamped);
     return defaultValue;
 }
 
@@ -160,7 +303,14 @@ void Settings::SetInt(const std::string& key, int value) {
     _values[key] = value;
 }
 void Settings::SetFloat(const std::string& key, float value) {
-    _values[key] = value;
+    // Only finite numbers are stored: a NaN keeps the value before it, an infinity is the largest float.
+    bool clamped = false;
+    const std::optional<float> f = ClampToFloat(static_cast<double>(value), clamped);
+    if (!f && std::isnan(value)) {
+        Log::Warning(App::Tagged("settings: ") + key + " set to a value that is not a number; kept the one before");
+        return;
+    }
+    _values[key] = f ? *f : (value > 0 ? FLT_MAX : -FLT_MAX);
 }
 bool Settings::HasKey(const std::string& key) {
     return _values.count(key) != 0;
@@ -188,21 +338,31 @@ bool Settings::Save() {
     return ok;
 #else
     if (_path.empty()) return false;
+    if (_refused) {
+        Log::Warning(App::Tagged("settings: ") + _path + " is not a regular file; not saved");
+        return false;
+    }
     std::error_code ec;
     const fs::path target(_path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const fs::path temp = target.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out << ToJson(_values).dump(2) << '\n';
-            out.flush();
-        }
-        if (!out) {
-            Log::Warning(App::Tagged("settings: cannot write ") + temp.string() + ": " + std::strerror(errno));
-            fs::remove(temp, ec);
-            return false;
-        }
+    const std::string temp = UniqueTempName(_path);
+    const std::string text = ToJson(_values).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool written = fd >= 0;
+    for (size_t done = 0; written && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<size_t>(n);
+    }
+    // On the disk before the rename, so a power cut leaves the old file or the new one, never an empty one.
+    written = written && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    if (fd >= 0 && ::close(fd) != 0) written = false;
+    if (!written) {
+        Log::Warning(App::Tagged("settings: cannot write ") + temp + ": " + std::strerror(writeErrno));
+        fs::remove(temp, ec);
+        return false;
     }
     fs::rename(temp, target, ec);
     if (ec) {

@@ -1,8 +1,11 @@
 #pragma once
 // Persistent key-value store of integers and floats. Values live in memory and reach storage on Save:
-// a JSON file written to a temporary file and renamed over the old one (so a crash never leaves half a file),
-// or the browser's localStorage on the web. A missing store is empty; an unreadable or corrupt one is reported
-// once and read as empty, and is left untouched until the next Save.
+// a JSON file written to a temporary file of the writer's own and renamed over the old one (so a crash never leaves
+// half a file, and two copies of the game saving at once never damage it: the last one wins), or the browser's
+// localStorage on the web. A missing store is empty. Only finite numbers in their kind's range are kept: a value
+// beyond it is clamped, one of the wrong kind drops that key alone (a warning names it), and a damaged file keeps
+// every `"key": number` that can still be read. A path that is no regular file, or a file over 64 KB, is reported
+// and never written over.
 #include <map>
 #include <string>
 #include <variant>
@@ -43,6 +46,8 @@ private:
     static inline std::string _path;
     static inline bool _savePending = false;
     static inline int _saveCount = 0;
+    // The path is there but is no regular file (a FIFO, a device, a folder): neither read nor written over.
+    static inline bool _refused = false;
 };
 
 }  // namespace eng

@@ -77,6 +77,21 @@ void HttpClient::Poll() {
     if (!Active().empty()) PollTransfers();
 }
 
+namespace {
+std::string& Bundle() {
+    static std::string path;
+    return path;
+}
+}  // namespace
+
+void HttpClient::SetCaBundle(std::string path) {
+    Bundle() = std::move(path);
+}
+
+const std::string& HttpClient::CaBundle() {
+    return Bundle();
+}
+
 int HttpClient::InFlight() {
     return static_cast<int>(Active().size());
 }

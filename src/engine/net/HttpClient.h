@@ -1,7 +1,8 @@
 #pragma once
 // HttpClient: asynchronous HTTP POST for a frame loop. Post returns at once with a handle; the transfer goes on
-// in the background (libcurl's multi interface, advanced without waiting whenever a handle or Poll is polled; on
-// the web, the browser's fetch). Nothing ever blocks the frame and no thread of ours is started.
+// in the background (on the desktop, libcurl's multi interface on a worker thread of the client's own, so name
+// look-ups, TLS handshakes and certificate loading never take a frame's time; on the web, the browser's fetch).
+// Polling a handle or Poll only collects what has finished: nothing ever blocks the frame.
 //
 // Only http and https addresses are accepted, redirects are not followed, and TLS certificates are verified.
 #include <memory>
@@ -29,6 +30,10 @@ public:
     static void Poll();
     // Requests started and not yet completed.
     static int InFlight();
+    // The certificate bundle TLS servers are checked against; empty (the default) is the system's. Tests point it
+    // at a bundle that also holds their own local server's certificate. Ignored on the web (the browser decides).
+    static void SetCaBundle(std::string path);
+    static const std::string& CaBundle();
 
 private:
     friend class HttpRequest;

@@ -1,8 +1,13 @@
-// The desktop half of HttpClient: libcurl's multi interface, advanced by curl_multi_perform, which never waits.
+// The desktop half of HttpClient: libcurl's multi interface, run on one worker thread of the client's own. Name
+// look-up, connecting, the TLS handshake and loading the certificate store all take time that no frame may wait
+// for; on the worker they never touch the main thread, which only hands transfers over and collects the results.
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "engine/core/AppInfo.h"
 #include "engine/net/HttpClient.h"
@@ -10,60 +15,137 @@
 namespace eng {
 namespace {
 
-// What one transfer needs besides the request: the easy handle, its header list and its error text.
+// One transfer. The main thread fills the request side and hands it over; from then until it comes back in the
+// finished list only the worker touches it, and after that only the main thread again.
 struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    HttpRequest* request = nullptr;
-    std::string* response = nullptr;
+    HttpRequest* request = nullptr;  // dereferenced on the main thread only
+    std::string body;
+    std::string response;
+    long status = 0;
+    std::string error;
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
-CURLM* g_multi = nullptr;
-
 void Release(Transfer* t) {
-    if (g_multi && t->easy) curl_multi_remove_handle(g_multi, t->easy);
     if (t->easy) curl_easy_cleanup(t->easy);
     curl_slist_free_all(t->headers);
     delete t;
 }
 
-// Ends libcurl cleanly when the process exits, abandoning whatever is still in flight.
-struct CurlAtExit {
-    std::vector<Transfer*> live;
-    ~CurlAtExit() {
-        for (Transfer* t : live) Release(t);
-        if (g_multi) {
-            curl_multi_cleanup(g_multi);
-            curl_global_cleanup();
-        }
-        g_multi = nullptr;
-    }
-} g_atExit;
-
-bool EnsureMulti() {
-    if (g_multi) return true;
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
-    g_multi = curl_multi_init();
-    if (!g_multi) curl_global_cleanup();
-    return g_multi != nullptr;
-}
-
 size_t Receive(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
-    const size_t room = HttpRequest::MaxResponseBytes - std::min(HttpRequest::MaxResponseBytes, t->response->size());
-    t->response->append(data, std::min(bytes, room));
+    const size_t room = HttpRequest::MaxResponseBytes - std::min(HttpRequest::MaxResponseBytes, t->response.size());
+    t->response.append(data, std::min(bytes, room));
     return bytes;  // the rest is read and dropped
 }
+
+class Worker {
+public:
+    bool Ensure() {
+        if (_multi) return true;
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+        _multi = curl_multi_init();
+        if (!_multi) {
+            curl_global_cleanup();
+            return false;
+        }
+        _thread = std::thread([this] { Run(); });
+        return true;
+    }
+
+    void Hand(Transfer* t) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _incoming.push_back(t);
+        }
+        curl_multi_wakeup(_multi);
+    }
+
+    std::vector<Transfer*> TakeFinished() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return std::exchange(_finished, {});
+    }
+
+    // Ends libcurl cleanly when the process exits, abandoning whatever is still in flight.
+    ~Worker() {
+        if (!_multi) return;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        curl_multi_wakeup(_multi);
+        _thread.join();
+        for (Transfer* t : _running) {
+            curl_multi_remove_handle(_multi, t->easy);
+            Release(t);
+        }
+        for (Transfer* t : _incoming) Release(t);
+        for (Transfer* t : _finished) Release(t);
+        curl_multi_cleanup(_multi);
+        curl_global_cleanup();
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                if (_stop) return;
+                for (Transfer* t : _incoming) {
+                    if (curl_multi_add_handle(_multi, t->easy) == CURLM_OK) {
+                        _running.push_back(t);
+                    } else {
+                        t->error = "the request could not be started";
+                        _finished.push_back(t);
+                    }
+                }
+                _incoming.clear();
+            }
+            int running = 0;
+            curl_multi_perform(_multi, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(_multi, &queued)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                Transfer* t = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+                if (!t) continue;
+                const CURLcode result = message->data.result;
+                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->status);
+                if (result != CURLE_OK)
+                    t->error = t->errorText[0] ? t->errorText : curl_easy_strerror(result);
+                else if (t->status < 200 || t->status >= 300)
+                    t->error = "HTTP status " + std::to_string(t->status);
+                curl_multi_remove_handle(_multi, t->easy);  // message points into the handle: not read after this
+                _running.erase(std::remove(_running.begin(), _running.end(), t), _running.end());
+                std::lock_guard<std::mutex> lock(_mutex);
+                _finished.push_back(t);
+            }
+            // Sleeps until a socket is ready, a time-out is due or the main thread hands over more work.
+            curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+
+    CURLM* _multi = nullptr;
+    std::thread _thread;
+    std::mutex _mutex;
+    std::vector<Transfer*> _incoming;  // handed over, not yet added (under _mutex)
+    std::vector<Transfer*> _finished;  // done, for the main thread (under _mutex)
+    std::vector<Transfer*> _running;   // the worker's own
+    bool _stop = false;
+};
+
+Worker g_worker;
 
 }  // namespace
 
 bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
-    if (!EnsureMulti()) return false;
+    if (!g_worker.Ensure()) return false;
     auto* t = new Transfer();
     t->request = request.get();
-    t->response = &request->_response;
+    t->body = request->_body;
     t->easy = curl_easy_init();
     if (!t->easy) {
         Release(t);
@@ -81,8 +163,8 @@ bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
     set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
     set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
     set(curl_easy_setopt(e, CURLOPT_POST, 1L));
-    set(curl_easy_setopt(e, CURLOPT_POSTFIELDS, request->_body.data()));
-    set(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->_body.size())));
+    set(curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.data()));
+    set(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size())));
     set(curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers));
     set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request->_timeoutMs));
     set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request->_timeoutMs));
@@ -95,40 +177,29 @@ bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
     // Certificates and host names are checked (libcurl's default, stated so that it stays that way).
     set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
-    if (!ok || curl_multi_add_handle(g_multi, e) != CURLM_OK) {
-        curl_easy_cleanup(e);
-        t->easy = nullptr;
+    // The certificate store comes from the bundle file alone (no folder of single certificates), which lets
+    // libcurl load it once and keep it for every later request instead of reading it again each time.
+    if (const std::string& bundle = CaBundle(); !bundle.empty())
+        set(curl_easy_setopt(e, CURLOPT_CAINFO, bundle.c_str()));
+    set(curl_easy_setopt(e, CURLOPT_CAPATH, nullptr));
+    set(curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 24L * 60 * 60));
+    if (!ok) {
         Release(t);
         return false;
     }
     request->_backend = t;
-    g_atExit.live.push_back(t);
+    g_worker.Hand(t);
     return true;
 }
 
 void HttpClient::PollTransfers() {
-    if (!g_multi) return;
-    int running = 0;
-    curl_multi_perform(g_multi, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(g_multi, &queued)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        Transfer* t = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
-        if (!t) continue;
-        const CURLcode result = message->data.result;
-        long status = 0;
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-        std::string error;
-        if (result != CURLE_OK)
-            error = t->errorText[0] ? t->errorText : curl_easy_strerror(result);
-        else if (status < 200 || status >= 300)
-            error = "HTTP status " + std::to_string(status);
+    for (Transfer* t : g_worker.TakeFinished()) {
         HttpRequest* request = t->request;
-        auto& live = g_atExit.live;
-        live.erase(std::remove(live.begin(), live.end(), t), live.end());
-        Release(t);  // message points into the handle: nothing reads it after this
-        Finish(request, static_cast<int>(status), std::move(error));
+        request->_response = std::move(t->response);
+        const int status = static_cast<int>(t->status);
+        std::string error = std::move(t->error);
+        Release(t);
+        Finish(request, status, std::move(error));
     }
 }
 

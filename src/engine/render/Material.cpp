@@ -90,11 +90,16 @@ Material::Material(std::shared_ptr<eng::Shader> shader)
 
 std::shared_ptr<Material> Material::Load(std::string_view path) {
     const std::string file = Assets::Resolve(path, {".json"});
-    if (file.empty()) return nullptr;
+    if (file.empty()) {
+        // Not an error (the caller falls back to a platform shader), but the missing file is named.
+        Log::Warning(App::Tagged("material template not found: ") + std::string(path) + " (.json)");
+        return nullptr;
+    }
     const std::string where = App::Tagged("material template ") + std::string(path) + " (" + file + ")";
-    const auto text = Assets::ReadBytes(file);
+    std::string error;
+    const auto text = Assets::ReadBytes(file, &error);
     if (!text) {
-        Log::Error(where + " cannot be read");
+        Log::Error(where + " cannot be read: " + error);
         return nullptr;
     }
     const json j = json::parse(*text, nullptr, false);

@@ -24,7 +24,7 @@ public:
     // Encodes pixels (bottom row first) as PNG and writes the file; false with a message when it cannot.
     static bool WritePng(const std::string& path, int width, int height, const std::vector<Color32>& pixels,
                          std::string* error = nullptr);
-    // Reads a PNG (or JPEG) file into pixels, bottom row first; false with a message when it cannot.
+    // Reads a PNG file into pixels, bottom row first; false with a message when it cannot.
     static bool ReadPng(const std::string& path, int& width, int& height, std::vector<Color32>& pixels,
                         std::string* error = nullptr);
 };

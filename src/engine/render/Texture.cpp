@@ -27,6 +27,16 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, bool mipChain, 
         if (error) *error = "empty file";
         return nullptr;
     }
+    // The size comes from the header first: a few bytes must not be able to ask for gigabytes.
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
+                               &channels)) {
+        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "not a PNG picture";
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0 || w > MaxSide || h > MaxSide || static_cast<int64_t>(w) * h > MaxPixels) {
+        if (error) *error = "picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large";
+        return nullptr;
+    }
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                           static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
@@ -45,10 +55,10 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, bool mipChain, 
 }
 
 namespace {
-// The picture of an asset from its file's bytes (none when they could not be read), as Load makes it.
+// The picture of an asset from its file's bytes (none when they could not be read, `error` saying why), as Load
+// makes it.
 std::shared_ptr<Texture> FromFileBytes(std::string_view path, const std::string& file,
-                                       const std::optional<std::string>& bytes) {
-    std::string error = "cannot read the file";
+                                       const std::optional<std::string>& bytes, std::string error) {
     std::shared_ptr<Texture> tex = bytes ? Texture::Decode(*bytes, true, &error) : nullptr;
     if (!tex) {
         Log::Error(App::Tagged("cannot decode picture ") + std::string(path) + " (" + file + "): " + error);
@@ -61,19 +71,21 @@ std::shared_ptr<Texture> FromFileBytes(std::string_view path, const std::string&
 }  // namespace
 
 std::shared_ptr<Texture> Texture::Load(std::string_view path) {
-    const std::string file = Assets::Resolve(path, {".png", ".jpg", ".jpeg"});
+    const std::string file = Assets::Resolve(path, {".png"});
     if (file.empty()) return nullptr;
-    return FromFileBytes(path, file, Assets::ReadBytes(file));
+    std::string error;
+    std::optional<std::string> bytes = Assets::ReadBytes(file, &error);
+    return FromFileBytes(path, file, bytes, error);
 }
 
 void Texture::Fetch(std::string_view path, FetchDone done) {
-    const std::string file = Assets::Resolve(path, {".png", ".jpg", ".jpeg"});
+    const std::string file = Assets::Resolve(path, {".png"});
     if (file.empty()) {
         done(nullptr);
         return;
     }
     Assets::Fetch(file, [path = std::string(path), file, done = std::move(done)](std::optional<std::string> bytes) {
-        done(FromFileBytes(path, file, bytes));
+        done(FromFileBytes(path, file, bytes, "cannot read the file, or it is not the shipped one"));
     });
 }
 

@@ -5,6 +5,7 @@
 // The CPU copy is what SetPixels/GetPixels work on. Apply() hands it to the GPU (the upload itself happens at the
 // next draw, so textures can be built before any GL context exists) and may drop the CPU copy. Textures are shared
 // through std::shared_ptr by the sprites and materials that show them; nothing frees one while it is in use.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -29,8 +30,8 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // A picture asset by path without extension: "Heads/ruvo" is <data folder>/Heads/ruvo.png (.png, .jpg or
-    // .jpeg). The result is readable, has a mipmap chain, repeat wrap and bilinear filtering, and is named after the
+    // A picture asset by path without extension: "Heads/ruvo" is <data folder>/Heads/ruvo.png (PNG only). The
+    // result is readable, has a mipmap chain, repeat wrap and bilinear filtering, and is named after the
     // path's last part. A missing file gives null silently; a file that does not decode gives null and an error log
     // line "<log prefix>cannot decode picture <path> ...". Never throws.
     static std::shared_ptr<Texture> Load(std::string_view path);
@@ -39,8 +40,11 @@ public:
     // the texture, or null (a missing file silently; one that does not decode with Load's error line).
     using FetchDone = std::function<void(std::shared_ptr<Texture>)>;
     static void Fetch(std::string_view path, FetchDone done);
-    // Decodes PNG or JPEG bytes; null (and *error set) when they do not decode.
+    // Decodes PNG bytes; null (and *error set) when they do not decode or the header asks for more than MaxSide
+    // pixels a side or MaxPixels in all (checked before decoding).
     static std::shared_ptr<Texture> Decode(std::string_view bytes, bool mipChain, std::string* error = nullptr);
+    static constexpr int MaxSide = 4096;
+    static constexpr int64_t MaxPixels = int64_t{4096} * 4096;
 
     std::string Name;
     TextureWrap Wrap = TextureWrap::Repeat;

@@ -121,9 +121,10 @@ std::shared_ptr<Font> Font::Load(std::string_view path) {
 }
 
 std::shared_ptr<Font> Font::LoadFile(const std::string& file, std::string name, int face) {
-    auto bytes = Assets::ReadBytes(file);
+    std::string error;
+    auto bytes = Assets::ReadBytes(file, &error);
     if (!bytes) {
-        Log::Error("font could not be read: " + file);
+        Log::Error("font could not be read: " + file + " (" + error + ")");
         return nullptr;
     }
     return FromBytes(std::move(*bytes), std::move(name), face, file);

@@ -358,9 +358,10 @@ Node* UiLayout::Load(Scene& scene, std::string_view path, Node* parent) {
         Log::Error("UI layout not found: " + std::string(path) + " (.json)");
         return nullptr;
     }
-    const auto text = Assets::ReadBytes(file);
+    std::string error;
+    const auto text = Assets::ReadBytes(file, &error);
     if (!text) {
-        Log::Error("UI layout could not be read: " + file);
+        Log::Error("UI layout could not be read: " + file + " (" + error + ")");
         return nullptr;
     }
     return Build(scene, *text, file, parent);

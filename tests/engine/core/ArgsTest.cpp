@@ -25,8 +25,19 @@ TEST(ArgsTest, EngineOptions) {
 
 TEST(ArgsTest, BadInputIsAnErrorWithAMessage) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},           {"--frames"},        {"--frames", "ten"}, {"--frames", "-1"}, {"--window", "800"},
-        {"--window", "0x600"}, {"--window", "axb"}, {"--headless=yes"},  {"-trwtest"}};
+        {"--bogus"},
+        {"--frames"},
+        {"--frames", "ten"},
+        {"--frames", "-1"},
+        {"--window", "800"},
+        {"--window", "0x600"},
+        {"--window", "axb"},
+        {"--headless=yes"},
+        {"-trwtest"},
+        {"--settings", "--headless"} /* a forgotten value: the next option is not taken for it */,
+        {"--settings", ""},
+        {"--settings="},
+        {"--window=", "800x600"}};
     for (const auto& c : cases) {
         Args a;
         SCOPED_TRACE(c.front());

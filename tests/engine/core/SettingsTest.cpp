@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
 
 #include <filesystem>
 #include <fstream>
@@ -34,6 +40,11 @@ protected:
         Paths::ReadFile(file, s);
         return s;
     }
+    bool TempFileLeft() {
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos) return true;
+        return false;
+    }
     fs::path dir;
     std::string file;
 };
@@ -51,24 +62,164 @@ TEST_F(SettingsTest, RoundTripKeepsIntsAndFloats) {
     EXPECT_FLOAT_EQ(Settings::GetFloat("TRW_Vol", 0.f), 0.7f);
     EXPECT_FLOAT_EQ(Settings::GetFloat("Whole", 0.f), 1.f) << "a whole float stays a float";
     EXPECT_EQ(Settings::GetFloat("TRW_Best", -1.f), -1.f) << "a key of the other kind reads as its default";
-    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    EXPECT_FALSE(TempFileLeft());
 }
 
-TEST_F(SettingsTest, CorruptOrTruncatedFileGivesOneWarningAndDefaults) {
-    const char* cases[] = {"{not json", "{\"TRW_Best\": 12", "[1,2]", "{\"TRW_Best\": \"high\"}", "\x01\x02"};
-    for (const char* text : cases) {
-        SCOPED_TRACE(text);
-        Write(text);
+TEST_F(SettingsTest, DamagedFileGivesOneWarningAndKeepsWhatCanBeRead) {
+    struct Case {
+        const char* text;
+        int best;  // what TRW_Best reads as (3 is the default)
+    };
+    const Case cases[] = {
+        {"{not json", 3},
+        {"{\"TRW_Best\": 12", 3} /* the number may be cut short: not taken */,
+        {"{\"TRW_Best\": 12,", 12},
+        {"[1,2]", 3},
+        {"\x01\x02", 3},
+        {"", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write(c.text);
         LogCapture log;
         Settings::Open(file);
         EXPECT_EQ(log.Count("corrupt"), 1);
-        EXPECT_EQ(Settings::GetInt("TRW_Best", 3), 3);
-        EXPECT_EQ(Read(), text) << "the broken file is left alone until the next save";
+        EXPECT_EQ(Settings::GetInt("TRW_Best", 3), c.best);
+        EXPECT_EQ(Read(), c.text) << "the broken file is left alone until the next save";
     }
     Settings::SetInt("TRW_Best", 5);
     ASSERT_TRUE(Settings::Save());
     Settings::Open(file);
     EXPECT_EQ(Settings::GetInt("TRW_Best", 0), 5);
+}
+
+// The damaged and crafted files collected under tests/fixtures/faults/settings: each keeps every value it still
+// holds, and the save after it loses nothing more.
+TEST_F(SettingsTest, CollectedFaultFilesKeepEveryReadableValueAcrossASave) {
+    constexpr int D = -100;  // the default asked for: the key is absent or was dropped
+    struct Case {
+        const char* name;
+        int best, lang, track;
+        float vol;  // NAN: absent
+        int warnings;
+    };
+    const Case cases[] = {
+        {"valid_control.json", 500, 2, 3, 0.5f, 0},
+        {"UTF-8_BOM.json", 500, 2, 3, 0.5f, 0},
+        {"NUL_inside.json", 500, D, D, NAN, 1},
+        {"NaN_volume.json", 500, D, D, NAN, 1},
+        {"array_for_the_volume.json", 500, D, D, NAN, 1},
+        {"null_volume.json", 500, D, D, NAN, 1},
+        {"string_for_an_int.json", 500, D, D, NAN, 1},
+        {"float_for_an_int.json", 500, 2, D, NAN, 0},
+        {"best_-7.json", -7, D, D, NAN, 0},
+        {"best_2147483648.json", INT_MAX, D, D, NAN, 1},
+        {"best_99999999999_over_int.json", INT_MAX, D, D, NAN, 1},
+        {"language_7.json", 500, 7, D, NAN, 0},
+        {"track_-40.json", 500, D, -40, NAN, 0},
+        {"volume_-5.json", 500, D, D, -5.f, 0},
+        {"volume_1e39_over_float.json", D, 2, D, FLT_MAX, 1},
+        {"volume_1e999_over_double.json", D, 2, D, NAN, 1},
+        {"trailing_garbage.json", 500, 2, 3, 0.5f, 1},
+        {"truncated_to_half.json", 500, 2, D, NAN, 1},
+        {"invalid_UTF-8_key.json", 500, D, D, NAN, 1},
+        {"not_an_object.json", D, D, D, NAN, 1},
+        {"empty.json", D, D, D, NAN, 1},
+        {"binary_4_KB.json", D, D, D, NAN, 1},
+    };
+    const fs::path faults = fs::path(TRW_FIXTURES_DIR) / "faults" / "settings";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(faults / c.name, file, fs::copy_options::overwrite_existing);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "as found" : "after a save");
+            LogCapture log;
+            Settings::Open(file);
+            EXPECT_EQ(log.Count("TRW settings"), round == 0 ? c.warnings : 0);
+            EXPECT_EQ(Settings::GetInt("TRW_Best", D), c.best);
+            EXPECT_EQ(Settings::GetInt("TRW_Lang", D), c.lang);
+            EXPECT_EQ(Settings::GetInt("TRW_Track", D), c.track);
+            if (std::isnan(c.vol))
+                EXPECT_FALSE(Settings::HasKey("TRW_Vol"));
+            else
+                EXPECT_FLOAT_EQ(Settings::GetFloat("TRW_Vol", NAN), c.vol);
+            ASSERT_TRUE(Settings::Save());
+        }
+    }
+    // The duplicate key keeps one of its two values, whichever, and nothing else goes.
+    fs::copy_file(faults / "duplicate_key.json", file, fs::copy_options::overwrite_existing);
+    Settings::Open(file);
+    const int best = Settings::GetInt("TRW_Best", D);
+    EXPECT_TRUE(best == 500 || best == 7) << best;
+}
+
+TEST_F(SettingsTest, NumbersAreStoredFiniteAndWholeNumbersReadAsInts) {
+    Settings::Open(file);
+    Settings::SetFloat("TRW_Vol", 0.25f);
+    LogCapture log;
+    Settings::SetFloat("TRW_Vol", NAN);
+    EXPECT_EQ(log.Count("not a number"), 1);
+    EXPECT_FLOAT_EQ(Settings::GetFloat("TRW_Vol", 0.f), 0.25f) << "a NaN keeps the value before it";
+    Settings::SetFloat("Far", INFINITY);
+    Settings::SetFloat("Whole", 500.f);
+    ASSERT_TRUE(Settings::Save());
+    EXPECT_EQ(Read().find("null"), std::string::npos) << Read();
+    Settings::Open(file);
+    EXPECT_EQ(Settings::GetFloat("Far", 0.f), FLT_MAX);
+    EXPECT_EQ(Settings::GetInt("Whole", 0), 500) << "500.0 is the whole number 500";
+    EXPECT_EQ(Settings::GetInt("TRW_Vol", 9), 9) << "a fraction is no whole number";
+}
+
+// Two copies of the game saving at the same moment, 200 times: the file is always whole, one writer's or the
+// other's, and no temporary file is left behind.
+TEST_F(SettingsTest, TwoWritersAtOnceNeverDamageTheFile) {
+    constexpr int Rounds = 200;
+    int damaged = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        pid_t children[2];
+        for (int w = 0; w < 2; ++w) {
+            children[w] = ::fork();
+            ASSERT_GE(children[w], 0);
+            if (children[w] == 0) {
+                Settings::Open(file);
+                for (int k = 0; k < 20; ++k) Settings::SetInt("Key" + std::to_string(k), w * 1000 + round);
+                Settings::SetInt("Writer", w);
+                ::_exit(Settings::Save() ? 0 : 1);
+            }
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        LogCapture log;
+        Settings::Open(file);
+        const int writer = Settings::GetInt("Writer", -1);
+        bool whole = log.Lines().empty() && (writer == 0 || writer == 1);
+        for (int k = 0; k < 20 && whole; ++k)
+            whole = Settings::GetInt("Key" + std::to_string(k), -1) == writer * 1000 + round;
+        damaged += whole ? 0 : 1;
+    }
+    EXPECT_EQ(damaged, 0) << "of " << Rounds << " rounds";
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), "settings.json") << "left behind: " << entry.path();
+}
+
+TEST_F(SettingsTest, OnlyASmallRegularFileIsReadAndNothingElseIsWrittenOver) {
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(dir / "big.json") << "{\"TRW_Best\": 1," << std::string(70 * 1024, ' ') << "}";
+    for (const std::string& path : {fifo, std::string("/dev/zero"), (dir / "big.json").string(), dir.string()}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        Settings::Open(path);  // returns at once: a FIFO without a writer does not block
+        EXPECT_EQ(log.Count("cannot read " + path), 1);
+        EXPECT_EQ(Settings::GetInt("TRW_Best", 3), 3);
+        Settings::SetInt("TRW_Best", 9);
+        EXPECT_FALSE(Settings::Save());
+        EXPECT_EQ(log.Count("not saved"), 1);
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(SettingsTest, FailedSaveWarnsAndKeepsThePreviousFileWhole) {
@@ -107,7 +258,7 @@ TEST_F(SettingsTest, RenameFailureKeepsThePreviousFile) {
     EXPECT_FALSE(Settings::Save());
     EXPECT_GE(log.Count("TRW settings"), 1);
     EXPECT_TRUE(fs::is_directory(file));
-    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    EXPECT_FALSE(TempFileLeft());
 }
 
 TEST(SettingsPathTest, DefaultPathFollowsXdgDataHome) {

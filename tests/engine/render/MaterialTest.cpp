@@ -48,7 +48,7 @@ TEST(MaterialTest, TemplatesLoadFromTheAssets) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
-TEST(MaterialTest, BadTemplatesAreNoneWithAnErrorAndMissingOnesSilent) {
+TEST(MaterialTest, BadTemplatesAreNoneWithAnErrorAndMissingOnesWarned) {
     const fs::path dir = fs::temp_directory_path() / ("trw-material-test-" + std::to_string(::getpid()));
     fs::create_directories(dir / "Materials");
     const std::pair<const char*, const char*> cases[] = {
@@ -73,7 +73,9 @@ TEST(MaterialTest, BadTemplatesAreNoneWithAnErrorAndMissingOnesSilent) {
     }
     LogCapture log;
     EXPECT_EQ(Material::Load("Materials/TRW_Standard"), nullptr);
-    EXPECT_TRUE(log.Lines().empty());
+    ASSERT_EQ(log.Lines().size(), 1u) << "a missing template is no error, but is named";
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(log.Lines()[0].text, "TRW material template not found: Materials/TRW_Standard (.json)");
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

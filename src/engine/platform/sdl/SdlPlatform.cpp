@@ -1,4 +1,5 @@
 // Desktop backend over SDL2: window, GL ES 3.0 context, events, frame pacing.
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
 #include <chrono>
@@ -211,6 +212,9 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
 
         if (!frame(dt)) break;
         SDL_GL_SwapWindow(win.window);
+        // Back-to-back frames would queue work faster than a software renderer does it (gigabytes of queued
+        // frames, screenshots many seconds late): each frame is finished before the next starts.
+        if (config.fixedStep) glFinish();
         if (++frames == 1) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                   g_processStart);
