@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_CONFIGURE = cmake --preset
 
-.PHONY: setup play release debug asan web web-engine serve-web serve-stats bench-stats test test-release test-asan test-web test-format bench format assets clean
+.PHONY: setup play release debug asan fuzz web web-engine serve-web serve-stats bench-stats test test-release test-asan test-web test-format bench format assets clean
 
 setup:
 	@bash scripts/setup
@@ -18,6 +18,16 @@ debug: setup
 asan: setup
 	@$(CMAKE_CONFIGURE) asan >/dev/null
 	@cmake --build build/asan -j $(JOBS)
+
+# Every loader of outside input under libFuzzer (clang, with the sanitizers), each target for FUZZ_SECONDS;
+# findings land in build/fuzz/findings/ and fail the run. Not part of `make test`: the collected findings are.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= settings layout material clip picture font http args
+fuzz:
+	@TRW_SETUP_FUZZ=1 bash scripts/setup
+	@$(CMAKE_CONFIGURE) fuzz >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@bash tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
 
 # The game in a web page (Emscripten): build/web/dist/ is the folder to publish (web/README.md).
 web: setup

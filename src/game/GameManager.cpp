@@ -87,7 +87,13 @@ void GameManager::Update() {
     _gameElapsed += dt;
     const int n = Spawner ? Spawner->ActiveCount() : 0;
     if (n > _maxSimultaneous) _maxSimultaneous = n;
-    if (n > 0) {
+    // A head launched and cut between two of these steps was in flight too, though the count never showed it:
+    // the automatic games, which swipe at every head at once, would otherwise report a stall while a wave came
+    // every 0.8 s.
+    const int spawns = Spawner ? Spawner->TotalSpawns() : 0;
+    const bool launched = spawns != _spawnsSeen;
+    _spawnsSeen = spawns;
+    if (n > 0 || launched) {
         _emptyTimer = 0.f;
     } else {
         _emptyTimer += dt;
@@ -122,6 +128,7 @@ void GameManager::StartGame() {
     _newBestThisGame = false;
     _maxEmptyGap = 0.f;
     _emptyTimer = 0.f;
+    _spawnsSeen = Spawner ? Spawner->TotalSpawns() : 0;
     _maxSimultaneous = 0;
     Spawner->ClearAll();
     CurrentState = State::Playing;
@@ -184,6 +191,7 @@ void GameManager::SetLanguage(int lang) {
 void GameManager::TestResetStats() {
     _maxEmptyGap = 0.f;
     _emptyTimer = 0.f;
+    _spawnsSeen = Spawner ? Spawner->TotalSpawns() : 0;
     _maxSimultaneous = 0;
 }
 

@@ -250,6 +250,7 @@ private:
     int32_t _maxSimultaneous = 0;
     float _maxEmptyGap = 0.f;
     float _emptyTimer = 0.f;
+    int _spawnsSeen = 0;  // the spawner's TotalSpawns at the last per-frame step
     bool _ruvoEffectShown = false;
     bool _bombEffectShown = false;
     std::unordered_map<int32_t, int32_t> _strokeCount;

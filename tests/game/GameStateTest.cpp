@@ -138,6 +138,20 @@ TEST_F(GameStateTest, PacingCountersFollowTheField) {
     gm->TestResetStats();
     EXPECT_EQ(gm->MaxSimultaneous(), 0);
     EXPECT_EQ(gm->MaxEmptyGap(), 0.f);
+
+    // Heads launched and cut between two frames (as the automatic games cut them) were in flight all the same:
+    // one every 0.8 s for 8 s is no stall, though the count never saw one.
+    spawner->ClearAll();
+    Frames(2);
+    gm->TestResetStats();
+    for (int wave = 0; wave < 10; ++wave) {
+        trw::Sliceable* head = HeadAt("kesh", {0.f, 0.f});
+        blade->SimulateSwipe({-1.f, 0.f}, {1.f, 0.f});
+        ASSERT_TRUE(head->IsSliced());
+        Frames(48);
+    }
+    EXPECT_EQ(gm->MaxSimultaneous(), 0);
+    EXPECT_NEAR(gm->MaxEmptyGap(), 0.8f, 0.02f);
 }
 
 TEST_F(GameStateTest, OneStatsRecordPerGame) {

@@ -86,7 +86,8 @@ std::array<uint8_t, 32> Sha256::Finish() {
     Update(std::string_view(reinterpret_cast<const char*>(tail), 8));
     std::array<uint8_t, 32> out{};
     for (int i = 0; i < 8; ++i)
-        for (int k = 0; k < 4; ++k) out[static_cast<size_t>(4 * i + k)] = static_cast<uint8_t>(_state[i] >> (24 - 8 * k));
+        for (int k = 0; k < 4; ++k)
+            out[static_cast<size_t>(4 * i + k)] = static_cast<uint8_t>(_state[i] >> (24 - 8 * k));
     return out;
 }
 

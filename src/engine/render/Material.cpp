@@ -7,6 +7,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/AppInfo.h"
+#include "engine/core/BoundedJson.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -102,8 +103,14 @@ std::shared_ptr<Material> Material::Load(std::string_view path) {
         Log::Error(where + " cannot be read: " + error);
         return nullptr;
     }
-    const json j = json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    // A template is a small flat object: anything much beyond that is not one.
+    json j;
+    std::string parseError;
+    if (!ParseBoundedJson(*text, JsonLimits{64u << 10, 8, 1024, 256}, j, parseError)) {
+        Log::Error(where + " is refused: " + parseError);
+        return nullptr;
+    }
+    if (!j.is_object()) {
         Log::Error(where + " is not a JSON object");
         return nullptr;
     }

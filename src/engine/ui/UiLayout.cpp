@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/BoundedJson.h"
+
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -23,16 +25,18 @@ namespace {
 
 using nlohmann::json;
 
-// Parses without exceptions (the web build has none) and keeps the parser's message, which tells line and column.
-struct Sax : nlohmann::detail::json_sax_dom_parser<json> {
-    explicit Sax(json& j) : json_sax_dom_parser(j, false) {}
-    template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception& ex) {
-        message = ex.what();
-        return false;
-    }
-    std::string message;
-};
+// What a layout may be: each node is two levels of JSON (its object and its children's array), so 48 levels allow
+// some 24 levels of nodes, more than any screen needs and little enough that building it cannot exhaust the stack.
+constexpr JsonLimits Limits{1u << 20, 48, 4096, 4096};
+
+// Nodes in the tree, counted before any is made (the depth is already bounded).
+size_t CountNodes(const json& j) {
+    size_t n = 1;
+    if (j.is_object() && j.contains("children") && j["children"].is_array())
+        for (const json& child : j["children"])
+            if (child.is_object()) n += CountNodes(child);
+    return n;
+}
 
 class Builder {
 public:
@@ -369,10 +373,14 @@ Node* UiLayout::Load(Scene& scene, std::string_view path, Node* parent) {
 
 Node* UiLayout::Build(Scene& scene, std::string_view text, std::string_view origin, Node* parent) {
     json root;
-    Sax sax(root);
-    const bool ok = json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
-    if (!ok) {
-        Log::Error("UI layout " + std::string(origin) + " is not valid JSON: " + sax.message);
+    std::string error;
+    if (!ParseBoundedJson(text, Limits, root, error)) {
+        Log::Error("UI layout " + std::string(origin) + " is refused: " + error);
+        return nullptr;
+    }
+    if (const size_t nodes = CountNodes(root); nodes > MaxNodes) {
+        Log::Error("UI layout " + std::string(origin) + " is refused: more than " + std::to_string(MaxNodes) +
+                   " nodes");
         return nullptr;
     }
     if (!root.is_object()) {

@@ -26,6 +26,7 @@
 // Errors never stop the build of what is sound: a file that is missing or is not JSON builds nothing (null, with
 // an error line naming the file and, for bad JSON, where it went wrong); a value of the wrong kind is skipped with
 // an error line naming the node's path and the key; an unknown key gets a warning (a typo shows at once).
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,10 @@ public:
     // Loads an asset by path without extension; the root is made under parent (null: a scene root).
     static Node* Load(Scene& scene, std::string_view path, Node* parent = nullptr);
     // Builds from JSON text; origin names the source in log lines.
+    // A layout beyond the limits (nesting, nodes, string lengths, elements of one array, 1 MB of text) is
+    // refused whole with an error line, as a missing one is.
     static Node* Build(Scene& scene, std::string_view json, std::string_view origin, Node* parent = nullptr);
+    static constexpr size_t MaxNodes = 2000;
 };
 
 }  // namespace eng

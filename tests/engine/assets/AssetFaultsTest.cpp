@@ -32,7 +32,8 @@ std::string ReadAll(const fs::path& p) {
 
 std::vector<fs::path> Faults(const char* kind) {
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(fs::path(TRW_FIXTURES_DIR) / "faults" / kind)) files.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(fs::path(TRW_FIXTURES_DIR) / "faults" / kind))
+        files.push_back(e.path());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -131,8 +132,9 @@ TEST(AssetManifestTest, CollectedFaultFilesAreRefusedWithOneLineNamingThem) {
          }},
     };
     for (const Kind& kind : kinds) {
-        const fs::path genuine = kind.folder == std::string("fonts") ? fs::path(TRW_FIXTURES_DIR) / "ui" / "TestFont.otf"
-                                                                     : Shipped / kind.rel;
+        const fs::path genuine = kind.folder == std::string("fonts")
+                                     ? fs::path(TRW_FIXTURES_DIR) / "ui" / "TestFont.otf"
+                                     : Shipped / kind.rel;
         OneAssetFolder folder(kind.rel, genuine);
         for (const fs::path& fault : Faults(kind.folder)) {
             SCOPED_TRACE(fault.filename().string());
@@ -145,7 +147,8 @@ TEST(AssetManifestTest, CollectedFaultFilesAreRefusedWithOneLineNamingThem) {
                 EXPECT_NE(log.Lines()[0].text.find(kind.rel), std::string::npos) << log.Lines()[0].text;
             }
             folder.UseManifest(false);
-            if (kind.folder == std::string("fonts")) continue;  // stb_truetype trusts its input: fonts rely on the manifest
+            if (kind.folder == std::string("fonts"))
+                continue;  // stb_truetype trusts its input: fonts rely on the manifest
             LogCapture log;
             const auto start = std::chrono::steady_clock::now();
             kind.load();

@@ -164,6 +164,50 @@ TEST_F(UiLayoutTest, BrokenFilesBuildNothingAndBadValuesAreSkippedWithALine) {
     EXPECT_TRUE(log.Contains("unknown key \"colr\""));
 }
 
+// Layouts beyond the limits are refused whole, at once and with one line, however they are built: 100,000 levels
+// once overflowed the stack and 10,000 made every frame take most of a second.
+TEST_F(UiLayoutTest, LayoutsBeyondTheLimitsAreRefusedWhole) {
+    auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += "{\"name\": \"N\", \"children\": [";
+        for (int i = 0; i < levels; ++i) text += "]}";
+        return text;
+    };
+    auto wide = [](size_t nodes) {
+        std::string text = "{\"name\": \"Root\", \"children\": [";
+        for (size_t i = 0; i < nodes; ++i) text += std::string(i ? "," : "") + "{\"children\": [{}, {}]}";
+        return text + "]}";
+    };
+    const struct {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {nested(100000), "larger than 1048576 bytes"},
+        {nested(10000), "nested deeper than"},
+        {nested(30), "nested deeper than"},
+        {wide(UiLayout::MaxNodes / 3 + 1), "more than 2000 nodes"},
+        {"{\"name\": \"" + std::string(5000, 'x') + "\"}", "a string longer than"},
+        {"{\"size\": [1" +
+             [] {
+                 std::string more;
+                 for (int i = 0; i < 5000; ++i) more += ",1";
+                 return more;
+             }() +
+             "]}",
+         "more than 4096 elements"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        LogCapture log;
+        EXPECT_EQ(UiLayout::Build(scene, c.text, "deep.json"), nullptr);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(log.Contains("deep.json is refused: ")) << log.Lines()[0].text;
+        EXPECT_TRUE(log.Contains(c.why)) << log.Lines()[0].text;
+    }
+    EXPECT_EQ(scene.NodeCount(), 0u) << "nothing of a refused layout is made";
+    EXPECT_NE(UiLayout::Build(scene, nested(20), "deep.json"), nullptr) << "twenty levels are fine";
+}
+
 TEST_F(UiLayoutTest, TheMenuDrawsWhereItIsLaidOut) {
     if (!testsupport::GlTestContext::Get(64, 64)) GTEST_SKIP() << "no GL ES 3 context";
     ASSERT_NE(UiLayout::Load(scene, "Scenes/Menu"), nullptr);
