@@ -32,10 +32,14 @@ printf -- '--headless\0--frames\00060\0--shot\0out.png' > "$build/corpus/args/sh
 printf -- '-trwtest\0--settings=/tmp/s.json\0--stats-endpoint\0http://127.0.0.1:1/\0--exit-when-done' \
   > "$build/corpus/args/checkrun"
 
+# Fork mode: a crash is kept as a finding and the run goes on, so one fault (ours or a third-party decoder's)
+# does not end the whole run; each finding's stack is in the log.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$src/tests/fuzz/ubsan.supp"
 run() {
   local t=$1
-  "$build/tests/fuzz/${t}_fuzz" "$build/corpus/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=262144 -print_final_stats=1 -artifact_prefix="$build/findings/$t-" > "$build/logs/$t.log" 2>&1
+  "$build/tests/fuzz/${t}_fuzz" "$build/corpus/$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+    -artifact_prefix="$build/findings/$t-" > "$build/logs/$t.log" 2>&1
 }
 running=0
 for t in "$@"; do
@@ -47,10 +51,13 @@ wait
 
 status=0
 for t in "$@"; do
-  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$t.log" | grep -o '[0-9]*$' | tail -1)
+  execs=$(grep -oE '^#[0-9]+' "$build/logs/$t.log" | tail -1 | tr -d '#')
   found=$(ls "$build/findings" 2>/dev/null | grep -c "^$t-" || true)
-  printf 'fuzz %-9s executions=%-10s corpus=%-6s findings=%s\n' "$t" "${execs:-?}" \
-    "$(ls "$build/corpus/$t" | wc -l)" "$found"
+  # Where each finding failed: the first frame of the report in the project's own sources, or a library's.
+  ours=$(grep -A12 -E '^==[0-9]+==ERROR|runtime error' "$build/logs/$t.log" | grep -E '^ +#[0-9]+ ' \
+    | awk '/^ +#0 /{top=1} top && /(compiler-rt|sanitizer|\/usr\/lib|\(\/lib)/{next} top{if ($0 ~ /\/src\//) n++; top=0} END{print n+0}')
+  printf 'fuzz %-9s executions=%-10s corpus=%-6s findings=%s (in our own code: %s)\n' "$t" "${execs:-?}" \
+    "$(ls "$build/corpus/$t" | wc -l)" "$found" "$ours"
   ((found == 0)) || status=1
 done
 exit $status

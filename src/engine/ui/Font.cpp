@@ -45,6 +45,48 @@ uint32_t TableChecksum(const std::string& b, size_t start, size_t length, bool h
     return sum;
 }
 
+// The character map stb_truetype chose (at `at`), checked as its glyph look-up reads it: every array and every
+// place a segment points to must lie inside the file, and the binary-search fields of a format-4 table must be the
+// ones its segment count implies (the look-up follows them without looking). A crafted font that passes the
+// checksums can no longer send the look-up outside the file.
+bool CharacterMapIntact(const std::string& b, size_t at) {
+    const size_t n = b.size();
+    auto fits = [&](size_t from, uint64_t length) { return from <= n && length <= n - from; };
+    if (!fits(at, 4)) return false;
+    switch (ReadU16(b, at)) {
+        case 0:  // a byte per code, up to the table's length
+            return fits(at, ReadU16(b, at + 2)) && ReadU16(b, at + 2) >= 6;
+        case 6:  // a run of codes from the first one
+            return fits(at, 10) && fits(at + 10, uint64_t{ReadU16(b, at + 8)} * 2);
+        case 4: {
+            if (!fits(at, 14)) return false;
+            const uint32_t segX2 = ReadU16(b, at + 6), range = ReadU16(b, at + 8), selector = ReadU16(b, at + 10),
+                           shift = ReadU16(b, at + 12);
+            const uint32_t segments = segX2 / 2;
+            if (segments == 0 || segX2 % 2 != 0) return false;
+            uint32_t power = 1, log = 0;
+            while (power * 2 <= segments) power *= 2, ++log;
+            if (range != 2 * power || selector != log || shift != segX2 - range) return false;
+            // endCode[], a pad, startCode[], idDelta[], idRangeOffset[]
+            const size_t ends = at + 14, starts = ends + segX2 + 2, offsets = starts + 2 * uint64_t{segX2};
+            if (!fits(ends, 4 * uint64_t{segX2} + 2)) return false;
+            for (uint32_t i = 0; i < segments; ++i) {
+                const uint32_t end = ReadU16(b, ends + 2 * i), start = ReadU16(b, starts + 2 * i);
+                const uint32_t rangeOffset = ReadU16(b, offsets + 2 * i);
+                if (start > end) return false;
+                if (rangeOffset != 0 && !fits(offsets + 2 * i + rangeOffset, uint64_t{end - start} * 2 + 2))
+                    return false;
+            }
+            return true;
+        }
+        case 12:
+        case 13:  // groups of codes, searched by halves
+            return fits(at, 16) && fits(at + 16, uint64_t{ReadU32(b, at + 12)} * 12);
+        default:  // formats the look-up does not read: every code is missing
+            return true;
+    }
+}
+
 // stb_truetype trusts the file's offsets and does not defend against damaged data. A damaged file is caught here,
 // before it is parsed: the table directory must lie inside the file, every table it lists too, and each table
 // must match the checksum the directory gives for it (so a flipped byte anywhere in a table is found).
@@ -169,6 +211,10 @@ bool Font::Init(std::string bytes, std::string name, int face, std::string_view 
     _info = std::make_unique<stbtt_fontinfo>();
     if (!stbtt_InitFont(_info.get(), reinterpret_cast<const unsigned char*>(_bytes.data()), offset)) {
         Log::Error("font could not be parsed: " + where);
+        return false;
+    }
+    if (_info->index_map <= 0 || !CharacterMapIntact(_bytes, static_cast<size_t>(_info->index_map))) {
+        Log::Error("font's character map is damaged: " + where);
         return false;
     }
     _name = std::move(name);

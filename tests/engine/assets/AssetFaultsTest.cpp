@@ -147,8 +147,6 @@ TEST(AssetManifestTest, CollectedFaultFilesAreRefusedWithOneLineNamingThem) {
                 EXPECT_NE(log.Lines()[0].text.find(kind.rel), std::string::npos) << log.Lines()[0].text;
             }
             folder.UseManifest(false);
-            if (kind.folder == std::string("fonts"))
-                continue;  // stb_truetype trusts its input: fonts rely on the manifest
             LogCapture log;
             const auto start = std::chrono::steady_clock::now();
             kind.load();
