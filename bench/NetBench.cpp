@@ -45,9 +45,10 @@ struct TlsServer {
         dir = fs::temp_directory_path() / ("trw-bench-tls-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
-        const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                                 "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                 key + " -out " + cert + " > /dev/null 2>&1";
+        const std::string make =
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+            key + " -out " + cert + " > /dev/null 2>&1";
         if (std::system(make.c_str()) != 0) return;
         std::ofstream(dir / "server.py") << ServerScript;
         {

@@ -14,3 +14,8 @@ set_tests_properties(program.check-run program.selftest-run program.selftest-inp
 add_test(NAME program.command-line COMMAND ${TRW_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/program/command_line.py
     $<TARGET_FILE:tarrowick>)
 set_tests_properties(program.command-line PROPERTIES LABELS program TIMEOUT 300)
+
+# Damaged and crafted files in place of the assets: refused by name, and the game still runs.
+add_test(NAME program.refused-assets COMMAND ${TRW_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/program/refused_assets.py
+    $<TARGET_FILE:tarrowick>)
+set_tests_properties(program.refused-assets PROPERTIES LABELS program TIMEOUT 300)

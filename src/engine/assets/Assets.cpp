@@ -76,6 +76,12 @@ void Assets::Fetch(const std::string& file, FetchDone done) {
     done(ReadBytes(file));
 }
 
+std::string Assets::WhyNotRead(const std::string& file) {
+    if (IsDeferred(file)) return {};
+    std::string error;
+    return ReadBytes(file, &error) ? std::string("read now, but not then") : error;
+}
+
 void Assets::SetManifest(std::span<const ManifestEntry> entries) {
     Manifest().clear();
     for (const ManifestEntry& e : entries) Manifest()[e.path] = e.sha256;

@@ -45,6 +45,9 @@ public:
     static bool IsDeferred(const std::string& file);
     static void SetFetcher(Fetcher fetcher);
     static void Fetch(const std::string& file, FetchDone done);
+    // Why a fetch of file brought nothing, for the caller's line naming it ("" for a deferred file: the fetcher
+    // has said why). Reads the file again, so it is for the failure path only.
+    static std::string WhyNotRead(const std::string& file);
 };
 
 }  // namespace eng

@@ -173,7 +173,8 @@ void AudioClip::Request() {
 void AudioClip::Arrive(std::optional<std::string> bytes) {
     _pending = false;
     if (!bytes) {
-        Log::Error("audio clip could not be fetched: " + _file);
+        const std::string why = Assets::WhyNotRead(_file);
+        Log::Error("audio clip could not be fetched: " + _file + (why.empty() ? "" : " (" + why + ")"));
         return;
     }
     // Decoded as any loaded file is (InitOgg and InitWav name a damaged one); a short file ends up decoded whole.

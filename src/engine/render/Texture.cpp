@@ -60,6 +60,7 @@ namespace {
 std::shared_ptr<Texture> FromFileBytes(std::string_view path, const std::string& file,
                                        const std::optional<std::string>& bytes, std::string error) {
     std::shared_ptr<Texture> tex = bytes ? Texture::Decode(*bytes, true, &error) : nullptr;
+    if (!bytes && error.empty()) error = "could not be read";
     if (!tex) {
         Log::Error(App::Tagged("cannot decode picture ") + std::string(path) + " (" + file + "): " + error);
         return nullptr;
@@ -85,7 +86,7 @@ void Texture::Fetch(std::string_view path, FetchDone done) {
         return;
     }
     Assets::Fetch(file, [path = std::string(path), file, done = std::move(done)](std::optional<std::string> bytes) {
-        done(FromFileBytes(path, file, bytes, "cannot read the file, or it is not the shipped one"));
+        done(FromFileBytes(path, file, bytes, bytes ? std::string() : Assets::WhyNotRead(file)));
     });
 }
 

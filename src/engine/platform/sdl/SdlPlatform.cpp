@@ -198,6 +198,7 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
     g_exitRequested = false;
     g_exitStatus = 0;
     SdlWindowWatch window(config);
+    GLsync inFlight = nullptr;  // the previous frame's fence (fixed-step runs)
     while (!g_exitRequested) {
         Input::BeginFrame();
         PumpEvents(window);
@@ -213,8 +214,16 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
         if (!frame(dt)) break;
         SDL_GL_SwapWindow(win.window);
         // Back-to-back frames would queue work faster than a software renderer does it (gigabytes of queued
-        // frames, screenshots many seconds late): each frame is finished before the next starts.
-        if (config.fixedStep) glFinish();
+        // frames, screenshots many seconds late): at most one frame is left in flight, so the next is prepared
+        // while this one is drawn, and none waits behind more than that.
+        if (config.fixedStep) {
+            GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            if (inFlight) {
+                glClientWaitSync(inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+                glDeleteSync(inFlight);
+            }
+            inFlight = drawn;
+        }
         if (++frames == 1) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                   g_processStart);
@@ -232,6 +241,7 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
     }
     // A change asked for in the last frame or between frames still reaches the store.
     Settings::FlushPendingSave();
+    if (inFlight) glDeleteSync(inFlight);
     SDL_GL_DeleteContext(win.context);
     SDL_DestroyWindow(win.window);
     SDL_Quit();
