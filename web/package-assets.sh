@@ -46,8 +46,10 @@ for d in "${Deferred[@]}"; do rm -rf "${stage:?}/assets/$d"; done
 # Run from inside the build folder, so the loader names its package "tarrowick.data", not by a path of this machine.
 (cd "$out" && /usr/bin/python3 "$packager" tarrowick.data --preload "package-stage/assets@/assets" \
   --js-output=tarrowick.data.js --no-node) 2>&1 >/dev/null | grep -v 'Remember to build the main file' >&2 || true
-# The files exactly as the page gets them, music included, are what the build's asset manifest hashes.
+# The files exactly as the page gets them, the fetched ones included, are what the build's asset manifest hashes.
 rm -rf "$out/shipped-assets"
 mv "$stage/assets" "$out/shipped-assets"
-cp -r "$out/assets/BGM" "$out/shipped-assets/BGM"
+for d in "${Deferred[@]}"; do
+  if [[ -d "$out/assets/$d" ]]; then cp -r "$out/assets/$d" "$out/shipped-assets/$d"; fi
+done
 rm -rf "$stage"
