@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Sha256.h"
@@ -66,7 +67,7 @@ void Assets::Fetch(const std::string& file, FetchDone done) {
         CurrentFetcher()(file, [file, done = std::move(done)](std::optional<std::string> bytes) {
             std::string error;
             if (bytes && !Verify(file, *bytes, &error)) {
-                Log::Error("TRW asset refused: " + file + " (" + error + ")");
+                Log::Error(App::Tagged("asset refused: ") + file + " (" + error + ")");
                 bytes.reset();
             }
             done(std::move(bytes));

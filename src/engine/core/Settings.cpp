@@ -255,7 +255,8 @@ bool Settings::Load() {
         case Paths::ReadResult::Refused:
             // Never written over either: renaming onto a device or a folder's name is not ours to do.
             _refused = true;
-            Log::Warning(App::Tagged("settings: cannot read ") + _path + ": " + error + "; using defaults and not saving");
+            Log::Warning(App::Tagged("settings: cannot read ") + _path + ": " + error +
+                         "; using defaults and not saving");
             return false;
         case Paths::ReadResult::Ok:
             break;
@@ -273,7 +274,8 @@ bool Settings::Load() {
         Log::Warning(App::Tagged("settings: ") + _path + " is corrupt; kept the " + std::to_string(kept) +
                      " values that could be read, the rest are defaults until the next save");
     } else {
-        Log::Warning(App::Tagged("settings: ") + _path + " is corrupt (not an object); using defaults until the next save");
+        Log::Warning(App::Tagged("settings: ") + _path +
+                     " is corrupt (not an object); using defaults until the next save");
         return false;
     }
     _values = std::move(values);
