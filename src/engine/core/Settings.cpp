@@ -194,6 +194,9 @@ EM_JS(char*, storage_dump, (const char* keyPrefix), {
 EM_JS(int, storage_set, (const char* key, const char* value), {
     try { localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
 });
+EM_JS(void, storage_remove, (const char* key), {
+    try { localStorage.removeItem(UTF8ToString(key)); } catch (e) {}
+});
 // clang-format on
 #endif
 }  // namespace
@@ -316,6 +319,12 @@ void Settings::SetFloat(const std::string& key, float value) {
 }
 bool Settings::HasKey(const std::string& key) {
     return _values.count(key) != 0;
+}
+void Settings::DeleteKey(const std::string& key) {
+    _values.erase(key);
+#ifdef __EMSCRIPTEN__
+    storage_remove(key.c_str());
+#endif
 }
 
 bool Settings::FlushPendingSave() {

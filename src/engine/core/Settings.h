@@ -26,6 +26,8 @@ public:
     static void SetInt(const std::string& key, int value);
     static void SetFloat(const std::string& key, float value);
     static bool HasKey(const std::string& key);
+    // Removes a key (the check run puts back a store that did not have it).
+    static void DeleteKey(const std::string& key);
     // Writes the store out. Returns false (after a warning line) when it could not be written.
     static bool Save();
     // Asks for a write without making it: the scene writes the store at the end of the frame, and the platform
