@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
@@ -288,7 +289,30 @@ void UIManager::SetActive(eng::Node* go, bool on) {
     if (go) go->SetActive(on);
 }
 
+void UIManager::PlaceSoundButton(bool inPlay) {
+    // On the title screen the sound button sits in the bottom corner (where the layout puts it); while a game is
+    // on screen (play, pause, game over) that corner is where the heads are thrown up from, so it moves to the top
+    // right, under the lives line.
+    eng::Node* button = FindObj("MuteBtn");
+    eng::RectTransform* rt = button ? eng::RectTransform::Of(button) : nullptr;
+    if (!rt) return;
+    if (!_soundSpotSaved) {
+        _soundSpot = {rt->AnchorMin, rt->AnchorMax, rt->Pivot, rt->AnchoredPosition};
+        _soundSpotSaved = true;
+    }
+    if (inPlay) {
+        rt->AnchorMin = rt->AnchorMax = rt->Pivot = {1.f, 1.f};
+        rt->AnchoredPosition = SoundButtonInPlay;
+    } else {
+        rt->AnchorMin = _soundSpot[0];
+        rt->AnchorMax = _soundSpot[1];
+        rt->Pivot = _soundSpot[2];
+        rt->AnchoredPosition = _soundSpot[3];
+    }
+}
+
 void UIManager::ShowTitle() {
+    PlaceSoundButton(false);
     SetActive(HUD.Get(), false);
     SetActive(TitlePanel.Get(), true);
     SetActive(PausePanel.Get(), false);
@@ -297,6 +321,7 @@ void UIManager::ShowTitle() {
 }
 
 void UIManager::ShowGame() {
+    PlaceSoundButton(true);
     SetActive(HUD.Get(), true);
     SetActive(TitlePanel.Get(), false);
     SetActive(PausePanel.Get(), false);
@@ -304,6 +329,7 @@ void UIManager::ShowGame() {
 }
 
 void UIManager::ShowPause() {
+    PlaceSoundButton(true);
     SetActive(HUD.Get(), true);
     SetActive(PausePanel.Get(), true);
     ApplyLanguage();
@@ -329,6 +355,7 @@ eng::Routine UIManager::FadeInGroup(eng::Ref<eng::CanvasGroup> g, float delay, f
 }
 
 void UIManager::ShowGameOver(bool byBomb, bool newBest) {
+    PlaceSoundButton(true);
     SetActive(HUD.Get(), true);
     SetActive(TitlePanel.Get(), false);
     SetActive(PausePanel.Get(), false);

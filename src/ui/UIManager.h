@@ -7,11 +7,13 @@
 //
 // Every widget may be missing: each use checks first, and the game goes on with less. Banner and flash timing runs
 // on real time, so banners finish while the game is paused.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/core/Component.h"
@@ -67,6 +69,8 @@ public:
     // The game-over screen comes up at once but fades in (real time): after a bomb it waits first, so the
     // explosion reads for its first moments before the card and its dim cover it.
     static constexpr float GameOverBombDelay = 0.4f, GameOverFadeSeconds = 0.3f;
+    // Where the sound button goes while a game is on screen: from the top-right corner, under the lives line.
+    static constexpr glm::vec2 SoundButtonInPlay{-44.f, -142.f};
     // Tint of a language button whose language is not the current one.
     static constexpr glm::vec4 OtherLanguageTint{0.6f, 0.64f, 0.78f, 1.f};
 
@@ -130,6 +134,8 @@ private:
     eng::Routine FadeBanner(eng::Ref<eng::CanvasGroup> g, float hold, float rate = FadeRate);
     eng::Routine FadeRuvoBanner(eng::Ref<eng::CanvasGroup> g, float hold);
     eng::Routine FlashMissCo();
+    // Moves the sound button out of the launch zone while a game is on screen, back for the title screen.
+    void PlaceSoundButton(bool inPlay);
     // Fades the game-over panel's group in (when the panel has one).
     void FadeInGameOver(bool byBomb);
     eng::Routine FadeInGroup(eng::Ref<eng::CanvasGroup> g, float delay, float seconds);
@@ -142,6 +148,8 @@ private:
     bool _glyphsReady = false;
     eng::RoutineHandle _sloganCo, _comboCo, _lifeCo, _missCo, _gameOverCo;
     bool _syncingSlider = false;
+    std::array<glm::vec2, 4> _soundSpot{};  // the layout's anchors, pivot and position of the sound button
+    bool _soundSpotSaved = false;
     eng::Ref<GameManager> _gm;
     int _sloganFontSize = 30;
     bool _ruvoBannerShown = false;

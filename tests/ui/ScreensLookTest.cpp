@@ -118,6 +118,12 @@ protected:
             }
             controls.emplace_back(PathOf(control->GetNode()), r);
             EXPECT_EQ(reached, control) << shot << " " << controls.back().first << ": a press does not reach it";
+            // A finger's target: at least 44 CSS pixels each way on a 390-pixel-wide phone of this shape.
+            if (h > w) {
+                const float least = 44.f * static_cast<float>(w) / 390.f;
+                EXPECT_GE(r.Size().x, least) << shot << " " << controls.back().first << ": too narrow to touch";
+                EXPECT_GE(r.Size().y, least) << shot << " " << controls.back().first << ": too low to touch";
+            }
         };
         for (eng::Button* b : scene.FindAll<eng::Button>()) add(b);
         for (eng::Slider* sl : scene.FindAll<eng::Slider>()) add(sl);
@@ -173,6 +179,9 @@ TEST_F(ScreensLookTest, EveryScreenInEveryLanguageAndShape) {
             ui()->ShowCombo(4, 4);
             Frames(2);
             Shoot(renderer, rt, "hud-" + tag);
+            // During play the sound button keeps out of the bottom, where the heads are thrown up from.
+            const eng::UiRect sound = eng::RectTransform::Of(scene.Find("MuteBtn"))->ScreenRect();
+            EXPECT_GT(sound.Min.y, 0.6f * static_cast<float>(win.height)) << tag;
 
             gm->PauseToggle();
             Frames(1);

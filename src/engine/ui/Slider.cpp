@@ -48,12 +48,15 @@ void Slider::DragTo(glm::vec2 point) {
 void Slider::Emit(UiBatch& batch, const glm::mat4& matrix, const UiRect& rect, const glm::vec4& tint) {
     const glm::vec2 size = rect.Size();
     if (size.x <= 0.f || size.y <= 0.f) return;
-    const float radius = size.y * 0.5f;
-    batch.AddRect(matrix, rect, Color * tint, radius);
+    const float track = TrackHeight > 0.f ? std::min(TrackHeight, size.y) : size.y;
+    const float mid = rect.Center().y;
+    const UiRect bar{{rect.Min.x, mid - track * 0.5f}, {rect.Max.x, mid + track * 0.5f}};
+    const float radius = track * 0.5f;
+    batch.AddRect(matrix, bar, Color * tint, radius);
     const float x = rect.Min.x + size.x * _value;
-    if (_value > 0.f) batch.AddRect(matrix, {rect.Min, {x, rect.Max.y}}, FillColor * tint, radius);
-    const float handle = HandleSize > 0.f ? HandleSize : size.y * 1.6f;
-    const glm::vec2 centre(x, rect.Center().y);
+    if (_value > 0.f) batch.AddRect(matrix, {bar.Min, {x, bar.Max.y}}, FillColor * tint, radius);
+    const float handle = HandleSize > 0.f ? HandleSize : track * 1.6f;
+    const glm::vec2 centre(x, mid);
     batch.AddRect(matrix, {centre - handle * 0.5f, centre + handle * 0.5f}, HandleColor * tint, handle * 0.5f);
 }
 

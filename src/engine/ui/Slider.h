@@ -4,7 +4,9 @@
 // Every change of the value raises OnValueChanged at once, inside the call that made it, whether the pointer or
 // code made it (SetValue); setting the value it already has raises nothing. SetValueWithoutNotify changes it
 // silently. It draws a rounded track (Color), the filled part up to the value (FillColor) and a round handle
-// (HandleColor, HandleSize across; 0 means 1.6 times the track's height).
+// (HandleColor, HandleSize across; 0 means 1.6 times the track's height). The track is TrackHeight high, centred
+// in the rectangle (0: the rectangle's height), so the rectangle, which takes the pointer, can be taller than the
+// track: as tall as the handle or a finger.
 #include <glm/glm.hpp>
 
 #include "engine/ui/Graphic.h"
@@ -18,6 +20,7 @@ public:
     glm::vec4 FillColor{0.95f, 0.75f, 0.3f, 1.f};
     glm::vec4 HandleColor{1.f, 1.f, 1.f, 1.f};
     float HandleSize = 0.f;
+    float TrackHeight = 0.f;
     UiEvent<float> OnValueChanged;
 
     Slider() { Color = {0.25f, 0.25f, 0.3f, 1.f}; }

@@ -44,19 +44,24 @@ UiDrawCommand& UiBatch::CommandFor(Font* font) {
 }
 
 void UiBatch::AddRect(const glm::mat4& matrix, const UiRect& rect, const glm::vec4& color, float cornerRadius) {
+    AddRect(matrix, rect, color, cornerRadius, color);
+}
+
+void UiBatch::AddRect(const glm::mat4& matrix, const UiRect& rect, const glm::vec4& color, float cornerRadius,
+                      const glm::vec4& bottomColor) {
     const glm::vec2 size = rect.Size();
-    if (size.x <= 0.f || size.y <= 0.f || color.a <= 0.f) return;
+    if (size.x <= 0.f || size.y <= 0.f || (color.a <= 0.f && bottomColor.a <= 0.f)) return;
     const glm::vec2 half = size * 0.5f;
     const float radius = std::clamp(cornerRadius, 0.f, std::min(half.x, half.y));
     // The command first: a new one starts at the quad about to be added.
     CommandFor(nullptr).QuadCount += 1;
     const Affine at(matrix);
-    const uint32_t packed = PackColor(color);
+    const uint32_t top = PackColor(color), bottom = PackColor(bottomColor);
     const glm::vec4 params(0.f, half.x, half.y, radius);
-    _vertices.push_back({at(rect.Min.x, rect.Min.y), {-half.x, -half.y}, packed, params});
-    _vertices.push_back({at(rect.Max.x, rect.Min.y), {half.x, -half.y}, packed, params});
-    _vertices.push_back({at(rect.Max.x, rect.Max.y), {half.x, half.y}, packed, params});
-    _vertices.push_back({at(rect.Min.x, rect.Max.y), {-half.x, half.y}, packed, params});
+    _vertices.push_back({at(rect.Min.x, rect.Min.y), {-half.x, -half.y}, bottom, params});
+    _vertices.push_back({at(rect.Max.x, rect.Min.y), {half.x, -half.y}, bottom, params});
+    _vertices.push_back({at(rect.Max.x, rect.Max.y), {half.x, half.y}, top, params});
+    _vertices.push_back({at(rect.Min.x, rect.Max.y), {-half.x, half.y}, top, params});
 }
 
 void UiBatch::AddGlyphs(const glm::mat4& matrix, const GlyphQuad* quads, size_t count, const glm::vec4& color,

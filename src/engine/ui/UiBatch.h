@@ -30,6 +30,9 @@ public:
     void Clear();
     // A rectangle given in the space that `matrix` maps to the output.
     void AddRect(const glm::mat4& matrix, const UiRect& rect, const glm::vec4& color, float cornerRadius = 0.f);
+    // The same with the colour running from `color` at the top edge to `bottomColor` at the bottom edge.
+    void AddRect(const glm::mat4& matrix, const UiRect& rect, const glm::vec4& color, float cornerRadius,
+                 const glm::vec4& bottomColor);
     // outlineEdge: the distance-field value (0..0.5) out to which outlineColor surrounds the glyphs; 0.5 for none.
     void AddGlyphs(const glm::mat4& matrix, const GlyphQuad* quads, size_t count, const glm::vec4& color, Font* font,
                    float outlineEdge = 0.5f, const glm::vec4& outlineColor = glm::vec4(0.f));

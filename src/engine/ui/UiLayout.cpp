@@ -260,7 +260,11 @@ private:
                 Color(where, key, v, image->Color);
             else if (key == "radius")
                 Number(where, key, v, image->CornerRadius);
-            else if (key == "raycastTarget")
+            else if (key == "bottomColor") {
+                image->BottomColor = image->Color;
+                Color(where, key, v, image->BottomColor);
+                image->Gradient = true;
+            } else if (key == "raycastTarget")
                 Bool(where, key, v, image->RaycastTarget);
             else
                 Warning(where, key);
@@ -283,6 +287,8 @@ private:
                 Color(where, key, v, slider->HandleColor);
             else if (key == "handleSize")
                 Number(where, key, v, slider->HandleSize);
+            else if (key == "trackHeight")
+                Number(where, key, v, slider->TrackHeight);
             else if (key == "raycastTarget")
                 Bool(where, key, v, slider->RaycastTarget);
             else
