@@ -269,6 +269,14 @@
       loading.classList.remove('done');
       showProgress(pct / 100, 'loading');
     },
+    // Called when a file fetched after the first frame could not be had. Without the music the game plays on;
+    // without a picture or a sound it is not the game, so the player is told, and the retry loads the page again
+    // (what did arrive comes from the caches).
+    trwFetchFailed: (url) => {
+      if (/(^|\/)assets\/BGM\//.test(url)) return;
+      if (typeof Module._trw_page_covered === 'function') Module._trw_page_covered(1);
+      showFailedDownload(() => window.location.reload());
+    },
     // Called by the game: one of the events listed above, its detail as JSON text.
     trwHostEvent: (type, detail) => {
       let parsed = {};

@@ -252,6 +252,26 @@ test('a blocked download shows the message in the player\'s language, and the re
       await context.close();
     }
   }
+
+  // The pictures come after the first frame: one that cannot be had stops the game with the same message, and the
+  // retry loads the page again.
+  const context = await browser.newContext({ viewport: Viewport });
+  try {
+    const pattern = /\/assets\/Heads\//;
+    await context.route(pattern, (route) => route.abort('blockedbyclient'));
+    const page = await openPage(context, server.url + '?selftest=autostart');
+    await page.waitForFunction(() => !document.getElementById('retry').hidden, null, { timeout: 20000 });
+    assert.equal((await loadingState(page)).error, true);
+    await context.unroute(pattern);
+    page.lines.length = 0;
+    await page.click('#retry');
+    await page.waitForLine(/^TRW first frame after/, 30000);
+    await page.waitForLine(/^TRWSTATUS .*state=Playing/, 20000);
+    assert.deepEqual(await loadingState(page).then((s) => [s.error, s.retry]), [false, false]);
+    assert.ok(!page.lines.some((l) => /could not fetch/.test(l)), page.lines.join('\n'));
+  } finally {
+    await context.close();
+  }
 });
 
 // Plays the autostart game until it is lost (the heads fall uncut) and returns its logged record.

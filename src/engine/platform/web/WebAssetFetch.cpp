@@ -36,8 +36,10 @@ void Finished(emscripten_fetch_t* fetch, bool ok) {
     std::optional<std::string> bytes;
     if (ok && fetch->status == 200 && fetch->data)
         bytes.emplace(fetch->data, static_cast<size_t>(fetch->numBytes));
-    else
+    else {
         Log::Warning(App::Tagged("could not fetch ") + g_url + " (HTTP " + std::to_string(fetch->status) + ")");
+        WebPage::NotifyFetchFailed(g_url);
+    }
     emscripten_fetch_close(fetch);
     g_busy = false;
     p.done(std::move(bytes));

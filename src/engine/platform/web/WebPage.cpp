@@ -61,6 +61,10 @@ EM_JS(void, trw_page_call, (const char* hook, int value, const char* logPrefix),
     }
 });
 
+EM_JS(void, trw_page_fetch_failed, (const char* url), {
+    if (typeof Module.trwFetchFailed === 'function') Module.trwFetchFailed(UTF8ToString(url));
+});
+
 EM_JS(void, trw_page_error, (const char* message), {
     var text = UTF8ToString(message);
     if (typeof Module.trwShowError === 'function') Module.trwShowError(text);
@@ -105,6 +109,9 @@ void WebPage::NotifyExit(int status) {
 void WebPage::ShowLoading(float fraction) {
     trw_page_call("trwLoading", fraction < 0.f ? -1 : static_cast<int>(fraction * 100.f + 0.5f),
                   App::Info().LogPrefix.c_str());
+}
+void WebPage::NotifyFetchFailed(const std::string& url) {
+    trw_page_fetch_failed(url.c_str());
 }
 void WebPage::ShowError(const char* message) {
     trw_page_error(message);

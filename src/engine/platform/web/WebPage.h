@@ -20,6 +20,8 @@ public:
     // Shows the loading screen again with its bar at this fraction (0..1) while the game waits for downloads, or
     // hides it (a negative fraction).
     static void ShowLoading(float fraction);
+    // A file fetched after the first frame could not be had (the page decides what the player is told).
+    static void NotifyFetchFailed(const std::string& url);
     // Replaces the loading screen with an error message for the player.
     static void ShowError(const char* message);
     // Where a file beside the page is published: its hashed name when the page was published (web/make-dist.mjs).
