@@ -2,18 +2,20 @@
 """Synthesises the two sound effects: SFX/slice.ogg, a short bright swish, and SFX/explosion.ogg, a crack, a blast
 and falling debris over a deep boom with a rumbling tail. Usage: make_sfx.py <assets dir>"""
 import os
+import subprocess
 import sys
+import tempfile
 
 import numpy as np
 
 from loudness import integrated_loudness
-from oggout import write_ogg
+from oggout import read_wav, write_ogg
 
 RATE = 44100
 # Integrated loudness of each effect (LUFS): the voices sit at -14 and the music at -14.8 (their generators), so a
 # cut's swish stays under the voice that follows it and the explosion stands out without swamping the mix.
 SLICE_LUFS = -15.0
-EXPLOSION_LUFS = -12.0
+EXPLOSION_LUFS = -13.0
 
 
 def svf_bandpass(x, freqs, q):
@@ -44,7 +46,7 @@ def normalise(x, peak_db=-1.0):
     return x / np.max(np.abs(x)) * 10 ** (peak_db / 20)
 
 
-def to_loudness(x, lufs, peak=0.89):
+def to_loudness(x, lufs, peak=0.8):
     """Scales to the integrated loudness, softly limiting the few peaks that would pass `peak`."""
     x = x * 10 ** ((lufs - integrated_loudness(x, RATE)) / 20)
     knee = 0.7 * peak
@@ -113,11 +115,23 @@ def explosion_sound():
     return fade_out(to_loudness(normalise(x, -1.0), EXPLOSION_LUFS), 0.3)
 
 
+def write_with_headroom(path, x, serial, quality, ceiling=0.9):
+    """Encodes, then reads the file back: Vorbis can overshoot a sharp attack by a quarter, so a clip whose decoded
+    peak passes the ceiling is scaled down by that much and encoded again."""
+    write_ogg(path, x, RATE, serial=serial, quality=quality)
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "back.wav")
+        subprocess.run(["oggdec", "-Q", "-o", wav, path], check=True)
+        peak = float(np.max(np.abs(read_wav(wav)[0])))
+    if peak > ceiling:
+        write_ogg(path, x * (ceiling / peak), RATE, serial=serial, quality=quality)
+
+
 def main():
     out = os.path.join(sys.argv[1], "SFX")
     os.makedirs(out, exist_ok=True)
-    write_ogg(os.path.join(out, "slice.ogg"), slice_sound(), RATE, serial=9001, quality=4)
-    write_ogg(os.path.join(out, "explosion.ogg"), explosion_sound(), RATE, serial=9002, quality=6)
+    write_with_headroom(os.path.join(out, "slice.ogg"), slice_sound(), serial=9001, quality=4)
+    write_with_headroom(os.path.join(out, "explosion.ogg"), explosion_sound(), serial=9002, quality=6)
 
 
 if __name__ == "__main__":
