@@ -101,6 +101,10 @@ bool TablesIntact(const std::string& bytes, size_t offset) {
         if (start + length > bytes.size()) return false;
         const bool head = bytes.compare(record, 4, "head") == 0;
         if (TableChecksum(bytes, start, length, head) != ReadU32(bytes, record + 4)) return false;
+        // The character map's encoding records, which the parser walks before anything else checks them.
+        if (bytes.compare(record, 4, "cmap") == 0 &&
+            (length < 4 || 4 + uint64_t{ReadU16(bytes, start + 2)} * 8 > length))
+            return false;
     }
     return true;
 }
