@@ -233,6 +233,7 @@ bool Settings::Load() {
     std::free(dump);
     if (!j.is_object()) return false;
     for (const auto& [key, v] : j.items()) {
+        if (_values.size() >= MaxKeys) break;
         if (!v.is_string() || !KeyLooksOurs(key)) continue;
         const std::string s = v.get<std::string>();
         if (s.size() < 2 || s[1] != ':') continue;
