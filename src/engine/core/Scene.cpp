@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Settings.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Time.h"
 
 namespace eng {
@@ -197,7 +198,10 @@ RoutineHandle Scene::StartRoutine(Component* owner, Routine routine) {
 }
 
 void Scene::StopRoutine(RoutineHandle handle) {
-    if (!handle.Valid() || handle.index == 0 || handle.index > _routines.size()) return;
+    if (!handle.Valid() || handle.index == 0) return;
+    // Handles come only from StartRoutine and the table never shrinks: an index past its end is a forged handle.
+    ENG_ASSERT(handle.index <= _routines.size(), "a routine handle of this scene");
+    if (handle.index > _routines.size()) return;
     const uint32_t index = handle.index - 1;
     RoutineEntry& e = _routines[index];
     if (e.generation != handle.generation || !e.handle) return;

@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
@@ -129,6 +130,7 @@ struct Renderer::Gpu {
     // Leaves GL plain for whoever draws next: no program, vertex array or buffer bound, depth test, blending and
     // culling off, depth writes on.
     void LeavePlain();
+    void AssertPlain();
     bool EnsureOverlayProgram();
     bool EnsurePresentProgram();
     void EnsureIndexCapacity(uint32_t quads);
@@ -234,6 +236,17 @@ void Renderer::Gpu::SetDepthWrite(bool on) {
     if (zwrite == zwriteState) return;
     glDepthMask(on ? GL_TRUE : GL_FALSE);
     zwriteState = zwrite;
+}
+
+// Debug builds: the renderer is the only code that binds programs and vertex arrays, so between its passes none
+// is bound; anything else means GL state was set behind its back.
+void Renderer::Gpu::AssertPlain() {
+#ifndef NDEBUG
+    GLint program = -1, vao = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    ENG_ASSERT(program == 0 && vao == 0, "GL state was left plain (no program, no vertex array)");
+#endif
 }
 
 void Renderer::Gpu::LeavePlain() {
@@ -359,6 +372,7 @@ void Renderer::Gpu::ApplyMaterial(Shader::Program& p, const Material& m, const T
 }
 
 void Renderer::Gpu::Execute(const Command& c, RenderStats& stats) {
+    ENG_ASSERT(c.material && c.count > 0, "a planned draw has a material and something to draw");
     const bool quads = c.mesh == nullptr;
     Shader::Program* p = ProgramFor(*c.material, quads);
     if (!p) return;
@@ -463,6 +477,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     Clock::time_point collecting = started;
     Gpu& g = *_gpu;
     g.Init();
+    g.AssertPlain();
     g.ResetCache();
     g.frame = ++g_frameClock;
     _stats = {};
@@ -650,6 +665,7 @@ int Renderer::DrawOverlay(std::span<const OverlayVertex> vertices, std::span<con
     if (quadCount == 0 || commands.empty()) return 0;
     Gpu& g = *_gpu;
     g.Init();
+    g.AssertPlain();
     if (!g.EnsureOverlayProgram()) return 0;
     g.ResetCache();
     g.EnsureIndexCapacity(quadCount);
@@ -667,6 +683,7 @@ int Renderer::DrawOverlay(std::span<const OverlayVertex> vertices, std::span<con
     glBindVertexArray(g.overlayVao);
     int calls = 0;
     for (const OverlayCommand& c : commands) {
+        ENG_ASSERT(c.FirstQuad + c.QuadCount <= quadCount, "an overlay command lies inside its vertices");
         const uint32_t count = std::min(c.QuadCount, quadCount - std::min(c.FirstQuad, quadCount));
         if (count == 0) continue;
         glBindTexture(GL_TEXTURE_2D, c.Atlas ? c.Atlas : g.white);
