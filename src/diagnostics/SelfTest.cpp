@@ -24,8 +24,9 @@ void SelfTest::MaybeStart() {
 }
 
 bool SelfTest::IsKnownName(const std::string& name) {
-    static const char* const Names[] = {"run",    "run-shotbomb", "input",     "bombflight",
-                                        "bgshot", "hudcheck",     "swipehold", "autostart"};
+    // Every name StartByName dispatches on (the command line refuses any other before the game starts).
+    static const char* const Names[] = {"run",      "run-shotbomb", "input",     "bombflight",  "bgshot",
+                                        "hudcheck", "swipehold",    "autostart", "pointercheck"};
     for (const char* known : Names)
         if (name == known) return true;
     return name.rfind("effectshot:", 0) == 0 && name.size() > 11;
