@@ -263,12 +263,20 @@ test('a blocked download shows the message in the player\'s language, and the re
     await page.waitForFunction(() => !document.getElementById('retry').hidden, null, { timeout: 20000 });
     assert.equal((await loadingState(page)).error, true);
     await context.unroute(pattern);
+    // The stopped page may still report transfers it had started; only what the reloaded page logs counts. The
+    // mark is taken inside the navigation event, so no line of either page lands on the wrong side of it.
+    let reloadedFrom = -1;
+    page.on('framenavigated', (frame) => {
+      if (frame === page.mainFrame()) reloadedFrom = page.lines.length;
+    });
     page.lines.length = 0;
     await page.click('#retry');
     await page.waitForLine(/^TRW first frame after/, 30000);
     await page.waitForLine(/^TRWSTATUS .*state=Playing/, 20000);
     assert.deepEqual(await loadingState(page).then((s) => [s.error, s.retry]), [false, false]);
-    assert.ok(!page.lines.some((l) => /could not fetch/.test(l)), page.lines.join('\n'));
+    assert.ok(reloadedFrom >= 0, 'the retry loaded the page again');
+    const reloaded = page.lines.slice(reloadedFrom);
+    assert.ok(!reloaded.some((l) => /could not fetch/.test(l)), reloaded.join('\n'));
   } finally {
     await context.close();
   }
