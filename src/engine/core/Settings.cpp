@@ -1,10 +1,12 @@
 #include "engine/core/Settings.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -169,6 +171,42 @@ std::string UniqueTempName(const std::string& target) {
     std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u-%08x", static_cast<long>(::getpid()), sequence++, entropy());
     return target + suffix;
 }
+
+// A writer killed between creating its temporary file and the rename leaves the file behind. One is removed only
+// when nothing can still be writing it: the process named in it is gone and the file is older than a minute (the
+// age also covers a home folder shared with another machine, whose process numbers mean nothing here). The fixed
+// name earlier versions used is taken by its age alone.
+void RemoveStaleTemps(const std::string& target) {
+    const fs::path path(target);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string prefix = path.filename().string() + ".tmp";
+    const auto oldest = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    int removed = 0;
+    for (const fs::directory_entry& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        long pid = 0;
+        if (!rest.empty()) {
+            if (rest[0] != '-') continue;
+            char* end = nullptr;
+            pid = std::strtol(rest.c_str() + 1, &end, 10);
+            if (end == rest.c_str() + 1 || *end != '-' || pid <= 0) continue;
+            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        }
+        std::error_code statError;
+        if (!entry.is_regular_file(statError) || statError) continue;
+        const auto written = entry.last_write_time(statError);
+        if (statError || written > oldest) continue;
+        if (fs::remove(entry.path(), statError)) ++removed;
+    }
+    if (removed > 0)
+        Log::Info(App::Tagged("settings: removed ") + std::to_string(removed) +
+                  " unfinished save(s) left by a stopped copy of the game");
+}
 #endif
 
 #ifdef __EMSCRIPTEN__
@@ -219,6 +257,9 @@ void Settings::Open(const std::string& path) {
     _savePending = false;
     _saveCount = 0;
     _refused = false;
+#ifndef __EMSCRIPTEN__
+    if (!_path.empty()) RemoveStaleTemps(_path);
+#endif
     Load();
 }
 

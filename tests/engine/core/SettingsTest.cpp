@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -203,6 +204,40 @@ TEST_F(SettingsTest, TwoWritersAtOnceNeverDamageTheFile) {
     EXPECT_EQ(damaged, 0) << "of " << Rounds << " rounds";
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename(), "settings.json") << "left behind: " << entry.path();
+}
+
+// What a writer killed before its rename leaves is cleared at the next start, but never a file that a running copy
+// may still be writing, nor anything that only looks alike.
+TEST_F(SettingsTest, UnfinishedSavesOfStoppedCopiesAreRemovedAndLiveOnesKept) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const auto tempName = [&](long pid) { return "settings.json.tmp-" + std::to_string(pid) + "-0-0000abcd"; };
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    struct Case {
+        std::string name;
+        bool aged;
+        bool removed;
+    };
+    const Case cases[] = {
+        {tempName(gone), true, true},            // its writer is gone and it is old
+        {"settings.json.tmp", true, true},       // the fixed name of earlier versions, old
+        {tempName(gone) + "x", false, false},    // writer gone, but written just now
+        {tempName(::getpid()), true, false},     // its writer still runs
+        {"settings.json.tmpfile", true, false},  // not a name a save makes
+        {"other.json.tmp-1-0-00000000", true, false},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / c.name) << "{\"Best\": 1}";
+        if (c.aged) fs::last_write_time(dir / c.name, old);
+    }
+    Write("{\"Best\": 500}\n");
+    LogCapture log;
+    Settings::Open(file);
+    EXPECT_EQ(Settings::GetInt("Best", 0), 500);
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+    EXPECT_EQ(log.Count("removed 2 unfinished save"), 1);
 }
 
 TEST_F(SettingsTest, OnlyASmallRegularFileIsReadAndNothingElseIsWrittenOver) {
