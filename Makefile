@@ -22,7 +22,7 @@ asan: setup
 # Every loader of outside input under libFuzzer (clang, with the sanitizers), each target for FUZZ_SECONDS;
 # findings land in build/fuzz/findings/ and fail the run. Not part of `make test`: the collected findings are.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= settings layout material clip picture font http args
+FUZZ_TARGETS ?= settings layout material clip picture font glyphs http args
 fuzz:
 	@TRW_SETUP_FUZZ=1 bash scripts/setup
 	@$(CMAKE_CONFIGURE) fuzz >/dev/null

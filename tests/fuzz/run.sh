@@ -24,7 +24,7 @@ seed material "$src"/assets/Materials/*.json
 seed clip "$faults"/clips/* "$src"/tests/fixtures/audio/*.ogg "$src"/tests/fixtures/audio/*.wav "$src"/assets/SFX/slice.ogg
 seed picture "$faults"/pictures/* "$src"/assets/Misc/*.png
 seed font "$faults"/fonts/* "$src"/tests/fixtures/ui/TestFont.otf
-mkdir -p "$build/corpus/http" "$build/corpus/args"
+mkdir -p "$build/corpus/http" "$build/corpus/args" "$build/corpus/glyphs"
 printf 'HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}' > "$build/corpus/http/ok"
 printf 'HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n' \
   > "$build/corpus/http/chunked-redirect"
