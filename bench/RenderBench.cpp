@@ -23,7 +23,6 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -79,7 +78,7 @@ void BuildPeakFrame(eng::Scene& scene, int materialCount) {
     eng::Node* rim = scene.CreateNode("TRW_RimLight");
     rim->SetLocalEulerAngles({-18.f, 155.f, 0.f});
     rim->AddComponent<eng::Light>()->Intensity = 0.5f;
-    eng::RenderSettings::AmbientLight = {0.42f, 0.42f, 0.46f};
+    scene.SetAmbientLight({0.42f, 0.42f, 0.46f});
 
     auto backdrop = scene.CreateNode("Background");
     backdrop->LocalPosition = {0.f, 0.f, 5.f};
@@ -171,7 +170,6 @@ void RunPeakFrame(benchmark::State& state, int materialCount) {
     state.counters["prepare_us"] = 1e6 * prepare / static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["allocs/frame"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(frames, 1));
-    eng::RenderSettings::AmbientLight = glm::vec3(0.2f);
 }
 
 void BM_RenderPeakFrame(benchmark::State& state) {

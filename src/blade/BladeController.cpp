@@ -13,7 +13,7 @@
 namespace trw {
 
 eng::Camera* BladeController::FindCamera() const {
-    return eng::Camera::Main();
+    return eng::Camera::Main(*GetScene());
 }
 
 void BladeController::Awake() {

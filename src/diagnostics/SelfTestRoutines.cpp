@@ -375,7 +375,7 @@ eng::Routine SelfTest::RunPointerCheck() {
         }
         std::string where;
         for (glm::vec2 h : heads) {
-            const eng::Camera* cam = eng::Camera::Main();
+            const eng::Camera* cam = eng::Camera::Main(*GetScene());
             const glm::vec3 p = cam ? cam->WorldToScreenPoint({h.x, h.y, 0.f}) : glm::vec3(0.f);
             if (!where.empty()) where += ';';
             where += Int(static_cast<long long>(p.x));

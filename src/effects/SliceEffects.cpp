@@ -189,7 +189,7 @@ void SliceEffects::Flash(float peakAlpha, glm::vec4 color, float life) {
     EnsureBuilt();
     if (!_built) return;
     float h = 11.f, w = 15.f;
-    if (const eng::Camera* cam = eng::Camera::Main()) {
+    if (const eng::Camera* cam = eng::Camera::Main(*GetScene())) {
         h = 2.f * cam->OrthographicSize + 1.f;
         w = h * cam->Aspect() + 1.f;
     }
@@ -207,7 +207,8 @@ void SliceEffects::Flash(float peakAlpha, glm::vec4 color, float life) {
 void SliceEffects::Shake(float dur, float mag) {
     // A shake that starts while another runs keeps the first one's base: taking the shaken position as the new
     // base would leave the camera off centre for good once both end.
-    if (const eng::Camera* cam = eng::Camera::Main(); cam && !_shaking) _camBase = cam->GetNode()->Position();
+    if (const eng::Camera* cam = eng::Camera::Main(*GetScene()); cam && !_shaking)
+        _camBase = cam->GetNode()->Position();
     _shakeT = 0.f;
     _shakeDur = dur;
     _shakeMag = mag;
@@ -218,7 +219,7 @@ void SliceEffects::Shake(float dur, float mag) {
 void SliceEffects::StopShake() {
     if (!_shaking) return;
     _shaking = false;
-    if (eng::Camera* cam = eng::Camera::Main()) cam->GetNode()->SetPosition(_camBase);
+    if (eng::Camera* cam = eng::Camera::Main(*GetScene())) cam->GetNode()->SetPosition(_camBase);
 }
 
 void SliceEffects::SetHoldEffects(bool hold) {
@@ -299,7 +300,7 @@ void SliceEffects::Update() {
 
     if (_shaking) {
         _shakeT += dt;
-        eng::Camera* cam = eng::Camera::Main();
+        eng::Camera* cam = eng::Camera::Main(*GetScene());
         if (!cam || _shakeT >= _shakeDur) {
             StopShake();
         } else {

@@ -40,7 +40,7 @@ void GameManager::BuildBackground() {
     sr->SortingOrder = Backdrop::BackgroundOrder;
     node->LocalPosition = {0.f, 0.f, Backdrop::BackgroundZ};
     // Straight from the camera; without one, the heights' own fallback (half-height 5) and the window's aspect.
-    if (const eng::Camera* cam = eng::Camera::Main())
+    if (const eng::Camera* cam = eng::Camera::Main(*GetScene()))
         node->LocalScale = Backdrop::CoverScale(cam->OrthographicSize, cam->Aspect());
     else
         node->LocalScale = Backdrop::CoverScale(CurrentOrthoSize(), EffectiveAspect());
@@ -80,7 +80,7 @@ void GameManager::BuildMistLayers() {
 
 void GameManager::ResizeBackground() {
     eng::Node* bg = _bgTransform.Get();
-    const eng::Camera* cam = eng::Camera::Main();
+    const eng::Camera* cam = eng::Camera::Main(*GetScene());
     if (!bg || !cam) return;
     bg->LocalScale = Backdrop::CoverScale(cam->OrthographicSize, EffectiveAspect());
     PlaceMoon();
@@ -97,7 +97,7 @@ void GameManager::PlaceMoon() {
 
 void GameManager::DriftMist() {
     if (_mistLayers.empty()) return;
-    const eng::Camera* cam = eng::Camera::Main();
+    const eng::Camera* cam = eng::Camera::Main(*GetScene());
     const float w = cam ? Backdrop::MistWrapLimit(cam->OrthographicSize, cam->Aspect()) : 13.f;
     const float dt = eng::Time::DeltaTime();
     for (size_t k = 0; k < _mistLayers.size(); ++k) {
@@ -128,7 +128,7 @@ eng::Node* GameManager::MistLayer(int i) const {
 void GameManager::BuildBackgroundLines() {
     _bgFont = eng::Font::Load("Fonts/CJKFont");
     if (!_bgFont) eng::Log::Error("TRW CJK font not found for background lines");
-    eng::Camera* cam = eng::Camera::Main();
+    eng::Camera* cam = eng::Camera::Main(*GetScene());
     eng::Canvas* canvas = BackgroundLines::MakeCanvas(*GetScene(), cam ? cam->GetNode() : nullptr);
     _bgCanvas = canvas;
     _bgText1 = MakeBgLine(canvas->GetNode(), "BgLine1");

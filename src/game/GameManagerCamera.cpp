@@ -6,7 +6,7 @@
 namespace trw {
 
 float GameManager::CurrentOrthoSize() const {
-    const eng::Camera* cam = eng::Camera::Main();
+    const eng::Camera* cam = eng::Camera::Main(*GetScene());
     return cam ? cam->OrthographicSize : BaseOrthoSize;
 }
 
@@ -14,7 +14,7 @@ float GameManager::EffectiveAspect() const {
     if (_aspectOverride > 0.f) return _aspectOverride;
     if (eng::Screen::Width() >= 1 && eng::Screen::Height() >= 1)
         return static_cast<float>(eng::Screen::Width()) / static_cast<float>(eng::Screen::Height());
-    if (const eng::Camera* cam = eng::Camera::Main(); cam && cam->Aspect() > 0.f) return cam->Aspect();
+    if (const eng::Camera* cam = eng::Camera::Main(*GetScene()); cam && cam->Aspect() > 0.f) return cam->Aspect();
     return 1.f;
 }
 
@@ -25,7 +25,7 @@ float GameManager::TargetOrthoSize(float aspect) {
 }
 
 void GameManager::AdaptCamera() {
-    eng::Camera* cam = eng::Camera::Main();
+    eng::Camera* cam = eng::Camera::Main(*GetScene());
     if (!cam || !cam->Orthographic) return;
     const float aspect = EffectiveAspect();
     if (aspect <= 0.f) return;
@@ -45,7 +45,7 @@ void GameManager::TestClearAspectOverride() {
 }
 
 void GameManager::TestRestoreBaseCamera() {
-    if (eng::Camera* cam = eng::Camera::Main()) cam->OrthographicSize = BaseOrthoSize;
+    if (eng::Camera* cam = eng::Camera::Main(*GetScene())) cam->OrthographicSize = BaseOrthoSize;
     ResizeBackground();
     UpdateBackgroundLinePositions();
 }

@@ -2,7 +2,6 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Light.h"
-#include "engine/render/RenderSettings.h"
 #include "game/GameManager.h"
 
 namespace trw {
@@ -30,7 +29,7 @@ void GameManager::EnsureLights() {
     if (!hasKey) MakeDirectional(scene, "TRW_KeyLight", {1.f, 0.98f, 0.92f}, 1.15f, {32.f, -24.f, 0.f});
     // From behind the heads, below on the left, towards the viewer.
     if (!hasRim) MakeDirectional(scene, "TRW_RimLight", {1.f, 0.82f, 0.55f}, 0.5f, {-18.f, 155.f, 0.f});
-    eng::RenderSettings::AmbientLight = {0.42f, 0.42f, 0.46f};
+    scene->SetAmbientLight({0.42f, 0.42f, 0.46f});
 }
 
 }  // namespace trw

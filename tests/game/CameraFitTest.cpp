@@ -64,7 +64,7 @@ TEST_F(CameraFitTest, RestoreBaseCameraOnANarrowScreen) {
 TEST_F(CameraFitTest, NoCameraMeansHalfHeightFive) {
     scene.Destroy(parts.Camera->GetNode());
     Frames(1);
-    EXPECT_EQ(eng::Camera::Main(), nullptr);
+    EXPECT_EQ(eng::Camera::Main(scene), nullptr);
     EXPECT_EQ(gm->CurrentOrthoSize(), 5.f);
     gm->AdaptCamera();  // nothing to fit, nothing breaks
     EXPECT_NEAR(gm->DespawnY(), -9.f, 1e-5f);

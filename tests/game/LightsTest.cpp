@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Light.h"
-#include "engine/render/RenderSettings.h"
 #include "game/GameFixture.h"
 
 using testsupport::GameFixture;
@@ -43,7 +42,7 @@ TEST_F(LightsTest, MadeWhenMissingAndPointedAsMeant) {
     EXPECT_NEAR(rim.x, 0.402f, 2e-3f);
     EXPECT_NEAR(rim.y, 0.309f, 2e-3f);
     EXPECT_NEAR(rim.z, -0.862f, 2e-3f);
-    EXPECT_EQ(eng::RenderSettings::AmbientLight, glm::vec3(0.42f, 0.42f, 0.46f));
+    EXPECT_EQ(scene.AmbientLight(), glm::vec3(0.42f, 0.42f, 0.46f));
 }
 
 TEST_F(KeyLightOnlyTest, OnlyTheRimLightIsAdded) {
@@ -53,7 +52,7 @@ TEST_F(KeyLightOnlyTest, OnlyTheRimLightIsAdded) {
 
 TEST_F(BothLightsTest, NothingIsAdded) {
     EXPECT_EQ(scene.FindAll<eng::Light>(true).size(), 2u);
-    EXPECT_EQ(eng::RenderSettings::AmbientLight, glm::vec3(0.42f, 0.42f, 0.46f));
+    EXPECT_EQ(scene.AmbientLight(), glm::vec3(0.42f, 0.42f, 0.46f));
 }
 
 TEST_F(PointKeyLightTest, AKeyLightOfAnotherKindDoesNotCount) {

@@ -8,9 +8,7 @@
 
 namespace eng {
 
-Scene::Scene() {
-    _current = this;
-}
+Scene::Scene() = default;
 
 Scene::~Scene() {
     _tearingDown = true;
@@ -24,7 +22,6 @@ Scene::~Scene() {
         while (root->_parent) root = root->_parent;
         DestroyNow(root);
     }
-    if (_current == this) _current = nullptr;
 }
 
 Node* Scene::CreateNode(std::string name, Node* parent) {

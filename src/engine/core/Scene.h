@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/Node.h"
 #include "engine/core/PointerOwners.h"
 #include "engine/core/Registry.h"
@@ -25,9 +27,6 @@ public:
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
-
-    // The scene the game runs in (the most recently made one that is still alive).
-    static Scene* Current() { return _current; }
 
     Node* CreateNode(std::string name, Node* parent = nullptr);
     // Marks a node (with its children and components) or a component for removal at the end of the frame.
@@ -67,6 +66,11 @@ public:
     const Registry<Renderable>& Renderables() const { return _renderables; }
     Registry<Canvas>& Canvases() { return _canvases; }
     const Registry<Canvas>& Canvases() const { return _canvases; }
+
+    // The flat ambient colour of the scene's lighting, added to every lit surface (multiplied by its diffuse
+    // colour) beside what its lights give.
+    glm::vec3 AmbientLight() const { return _ambientLight; }
+    void SetAmbientLight(glm::vec3 color) { _ambientLight = color; }
 
     // Who each press of the pointer belongs to (the screen UI or the game), decided once per press by the UI's
     // pointer handling and read by everyone else.
@@ -125,7 +129,7 @@ private:
     Registry<Renderable> _renderables{false};
     Registry<Canvas> _canvases{true};
 
-    static inline Scene* _current = nullptr;
+    glm::vec3 _ambientLight{0.2f, 0.2f, 0.2f};
 };
 
 }  // namespace eng

@@ -21,11 +21,6 @@ Camera* Camera::Main(const Scene& scene) {
     return nullptr;
 }
 
-Camera* Camera::Main() {
-    const Scene* scene = Scene::Current();
-    return scene ? Main(*scene) : nullptr;
-}
-
 glm::ivec2 Camera::PixelSize() const {
     if (TargetTexture) return {TargetTexture->Width(), TargetTexture->Height()};
     return {Screen::Width(), Screen::Height()};

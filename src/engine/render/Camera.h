@@ -26,8 +26,6 @@ class Camera : public Component {
 public:
     // The first active, enabled camera (in creation order) of the scene; null when there is none.
     static Camera* Main(const Scene& scene);
-    // The main camera of the current scene (Scene::Current); null when there is none.
-    static Camera* Main();
 
     bool Orthographic = true;
     // Orthographic: half the height of the view in world units.

@@ -1,8 +1,8 @@
 #pragma once
 // Light: a light on a node. Directional lights shine along their node's forward axis (+z turned by the node's
-// rotation); they light every lit surface, together with the flat ambient colour of RenderSettings. At most four
-// directional lights count (the first four, in creation order); no shadows are drawn. Point and spot lights can
-// be placed (and found) but light nothing.
+// rotation); they light every lit surface, together with the flat ambient colour of their scene (Scene::AmbientLight).
+// At most four directional lights count (the first four, in creation order); no shadows are drawn. Point and spot
+// lights can be placed (and found) but light nothing.
 #include <cstddef>
 #include <vector>
 

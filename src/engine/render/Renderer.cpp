@@ -18,7 +18,6 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/ShaderProgram.h"
@@ -515,7 +514,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
         ++g.lightCount;
     }
     _stats.LightsUsed = g.lightCount;
-    g.ambient = RenderSettings::AmbientLight;
+    g.ambient = scene.AmbientLight();
     g.viewProj = camera.ViewProjectionMatrix();
     g.cameraPos = camera.Position();
     g.cameraForward = camera.Forward();

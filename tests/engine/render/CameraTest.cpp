@@ -84,21 +84,21 @@ TEST(CameraTest, AspectFollowsOverrideThenTargetThenScreen) {
     EXPECT_FLOAT_EQ(cam->Aspect(), 0.75f);
 }
 
-TEST(CameraTest, MainIsTheFirstActiveEnabledCameraOfTheCurrentScene) {
+TEST(CameraTest, MainIsTheFirstActiveEnabledCameraOfItsScene) {
     Scene scene;
-    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(Camera::Main(scene), nullptr);
     auto* first = scene.CreateNode("a")->AddComponent<Camera>();
     auto* second = scene.CreateNode("b")->AddComponent<Camera>();
-    EXPECT_EQ(Camera::Main(), first);
+    EXPECT_EQ(Camera::Main(scene), first);
     first->GetNode()->SetActive(false);
-    EXPECT_EQ(Camera::Main(), second);
+    EXPECT_EQ(Camera::Main(scene), second);
     second->SetEnabled(false);
-    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(Camera::Main(scene), nullptr);
     first->GetNode()->SetActive(true);
     scene.Destroy(first->GetNode());
     scene.StepFrames(1);
     second->SetEnabled(true);
-    EXPECT_EQ(Camera::Main(), second);
+    EXPECT_EQ(Camera::Main(scene), second);
 }
 
 TEST(LightTest, DirectionComesFromTheNodeRotation) {

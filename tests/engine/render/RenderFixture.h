@@ -18,7 +18,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -35,8 +34,8 @@ protected:
 
     void SetUp() override {
         if (!testsupport::GlTestContext::Get(Size, Size)) GTEST_SKIP() << "no GL ES 3 context";
-        eng::RenderSettings::AmbientLight = glm::vec3(0.f);
         scene = std::make_unique<eng::Scene>();
+        scene->SetAmbientLight(glm::vec3(0.f));
         target = std::make_unique<eng::RenderTarget>(Size, Size);
         eng::Node* camNode = scene->CreateNode("Main Camera");
         camNode->LocalPosition = {0.f, 0.f, -10.f};
@@ -45,7 +44,6 @@ protected:
         camera->BackgroundColor = {0.f, 0.f, 0.f, 1.f};
         camera->TargetTexture = target.get();
     }
-    void TearDown() override { eng::RenderSettings::AmbientLight = glm::vec3(0.2f); }
 
     // Draws the scene and reads the target back.
     void Draw() {

@@ -21,10 +21,7 @@ protected:
         _previous = Paths::DataFolder();
         Paths::SetDataFolder(std::string(TRW_SOURCE_DIR) + "/assets");
     }
-    void TearDown() override {
-        Paths::SetDataFolder(_previous);
-        RenderSettings::AmbientLight = glm::vec3(0.2f);
-    }
+    void TearDown() override { Paths::SetDataFolder(_previous); }
     std::string _previous;
 };
 
@@ -68,7 +65,7 @@ TEST_F(RenderLookTest, LitHeadUnderKeyAndRimLights) {
     auto* rimLight = rim->AddComponent<Light>();
     rimLight->Color = {1.f, 0.82f, 0.55f};
     rimLight->Intensity = 0.5f;
-    RenderSettings::AmbientLight = {0.42f, 0.42f, 0.46f};
+    scene.SetAmbientLight({0.42f, 0.42f, 0.46f});
 
     auto standard = Material::Load("Materials/TRW_Standard");
     ASSERT_NE(standard, nullptr);

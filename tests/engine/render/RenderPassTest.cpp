@@ -73,7 +73,7 @@ TEST_F(RenderPassTest, LitSphereIsBrighterOnTheLitSide) {
     lightNode->SetLocalEulerAngles({0.f, 90.f, 0.f});  // shines along +x: lights the left side
     auto* light = lightNode->AddComponent<Light>();
     light->Intensity = 1.f;
-    RenderSettings::AmbientLight = glm::vec3(0.1f);
+    scene->SetAmbientLight(glm::vec3(0.1f));
     Draw();
     const Color32 left = AtWorld(-0.6f, 0.f), right = AtWorld(0.6f, 0.f), outside = AtWorld(0.f, 0.97f);
     EXPECT_GT(left.r, 120);

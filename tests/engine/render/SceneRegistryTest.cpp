@@ -1,5 +1,5 @@
-// Two scenes in one process: each keeps its own cameras, lights, renderables and canvases, so drawing one never
-// shows, lights or counts anything of the other, and destroying objects (or a whole scene) leaves the other's
+// Two scenes in one process: each keeps its own cameras, lights, ambient colour, renderables and canvases, so drawing
+// one never shows, lights or counts anything of the other, and destroying objects (or a whole scene) leaves the other's
 // registries whole.
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -77,4 +77,35 @@ TEST_F(SceneRegistryTest, DestroyingObjectsOrAWholeSceneLeavesTheOtherWhole) {
     EXPECT_EQ(other->Renderables().Size(), 1u);
     renderer.Render(*other);
     EXPECT_EQ(renderer.Stats().DrawCalls, 1);
+}
+
+// The ambient colour is the scene's: a lit sphere with no light on it is black in the scene without ambient light
+// and grey in the other, whichever was drawn or changed last.
+TEST_F(SceneRegistryTest, EachSceneLightsWithItsOwnAmbientColour) {
+    auto lit = std::make_shared<Material>(Shader::Find(Shader::StandardName));
+    lit->Color = {0.8f, 0.8f, 0.8f, 1.f};
+    lit->Smoothness = 0.f;
+    AddMesh("sphere", Sphere(0.9f), lit);
+    other = std::make_unique<Scene>();
+    Node* cam = other->CreateNode("Other Camera");
+    cam->LocalPosition = {0.f, 0.f, -10.f};
+    otherCamera = cam->AddComponent<Camera>();
+    otherCamera->OrthographicSize = 1.f;
+    otherCamera->BackgroundColor = {0.f, 0.f, 0.f, 1.f};
+    otherCamera->TargetTexture = target.get();
+    auto* sphere = other->CreateNode("sphere")->AddComponent<MeshRenderer>();
+    sphere->Mesh = Sphere(0.9f);
+    sphere->SharedMaterial = lit;
+    other->SetAmbientLight(glm::vec3(0.5f));
+
+    renderer.Render(*other);
+    pixels = target->ReadPixels();
+    EXPECT_TRUE(Near(AtWorld(0.f, 0.f), {102, 102, 102, 255}, 12)) << "the other scene's ambient colour";
+    Draw();
+    EXPECT_TRUE(Near(AtWorld(0.f, 0.f), {0, 0, 0, 255})) << "no ambient light here, whatever the other scene has";
+
+    scene->SetAmbientLight(glm::vec3(0.25f));
+    EXPECT_EQ(other->AmbientLight(), glm::vec3(0.5f));
+    Draw();
+    EXPECT_TRUE(Near(AtWorld(0.f, 0.f), {51, 51, 51, 255}, 12));
 }
