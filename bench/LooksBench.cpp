@@ -24,6 +24,7 @@
 #include "flying/Sliceable.h"
 #include "flying/Spawner.h"
 #include "game/GameManager.h"
+#include "game/HeadAssets.h"
 #include "support/RealGame.h"
 
 namespace {
@@ -59,7 +60,7 @@ struct PeakGame : benchsupport::RealGame {
         fx->BurstJuice({0.f, 1.f, 0.f}, {0.9f, 0.1f, 0.1f, 1.f}, "kesh", 40);
     }
     void RefireHalves() {
-        for (int i = 0; i < 3; ++i) Parts.Game->SpawnHalves(heads[static_cast<size_t>(i)]);
+        for (int i = 0; i < 3; ++i) Parts.Game->Assets().SpawnHalves(heads[static_cast<size_t>(i)]);
     }
     // The blade zigzags across the upper half: long moves, so both trail pools stay full.
     void MoveBlade() {

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "audio/AudioManager.h"
 #include "engine/core/Args.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
@@ -16,8 +17,8 @@
 #include "engine/render/Screenshot.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Font.h"
-#include "audio/AudioManager.h"
 #include "game/GameManager.h"
+#include "game/HeadAssets.h"
 #include "support/GlDrawCounter.h"
 #include "support/OffscreenGl.h"
 
@@ -103,7 +104,7 @@ FrameTimes RealGame::Step(float dt) {
 void RealGame::WaitOnTheTitle() {
     for (int i = 0; i < 600; ++i) {
         Step();
-        if (i > 2 && Parts.Game->PicturesLoaded() && (!Parts.Audio || Parts.Audio->ClipsLoaded())) return;
+        if (i > 2 && Parts.Game->Assets().PicturesLoaded() && (!Parts.Audio || Parts.Audio->ClipsLoaded())) return;
     }
 }
 

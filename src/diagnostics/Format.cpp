@@ -8,15 +8,15 @@
 
 namespace trw::diag {
 
-std::string StateName(GameManager::State s) {
+std::string StateName(GameState s) {
     switch (s) {
-        case GameManager::State::Title:
+        case GameState::Title:
             return "Title";
-        case GameManager::State::Playing:
+        case GameState::Playing:
             return "Playing";
-        case GameManager::State::Paused:
+        case GameState::Paused:
             return "Paused";
-        case GameManager::State::Over:
+        case GameState::Over:
             return "Over";
     }
     return std::to_string(static_cast<int>(s));

@@ -3,14 +3,14 @@
 // exact decimal form or with a fixed number of decimals.
 #include <string>
 
-#include "game/GameManager.h"
+#include "game/GameState.h"
 
 namespace trw::diag {
 
 inline std::string Bool(bool b) {
     return b ? "True" : "False";
 }
-std::string StateName(GameManager::State s);
+std::string StateName(GameState s);
 // The shortest text that reads back as the same float, in ordinary decimal form: 0.9, 0.55, 10, 1.95.
 std::string Num(float v);
 std::string Fixed(float v, int decimals);

@@ -9,15 +9,17 @@
 #include "effects/SliceEffects.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
-#include "engine/core/Scene.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "flying/Sliceable.h"
 #include "flying/Spawner.h"
 #include "game/GameManager.h"
+#include "game/HeadAssets.h"
+#include "game/SceneDressing.h"
 #include "stats/WebGLBridge.h"
 #include "ui/Strings.h"
 #include "ui/UIManager.h"
@@ -62,7 +64,7 @@ eng::Routine SelfTest::Run(bool shotBomb) {
     co_await Cut();
     Check("slice-ruvo-+50", gm->Score() == 51, "score=" + Int(gm->Score()) + " (expected 51)");
     WebGLBridge::Log("v2-effect ruvoFx=" + Bool(gm->RuvoEffectShown()) +
-                     " ruvoBanner=" + Bool(gm->UI->RuvoBannerShown()) + " juice=" + gm->LastJuiceHeadId() +
+                     " ruvoBanner=" + Bool(gm->UI->RuvoBannerShown()) + " juice=" + gm->Assets().LastJuiceHeadId() +
                      " particles=" + ParticleCount(gm));
 
     sp->ClearAll();
@@ -142,7 +144,7 @@ eng::Routine SelfTest::Run(bool shotBomb) {
     for (const char* key : SloganKeyList)
         if (!Strings::HasAllLanguages(key)) missing += std::string(key) + " ";
     Check("slogans-3lang", missing.empty(), missing.empty() ? "18/18 keys x 3 langs" : "missing: " + missing);
-    Check("heads-18", gm->HeadSpriteCount() == 18, "sprites=" + Int(gm->HeadSpriteCount()));
+    Check("heads-18", gm->Assets().HeadSpriteCount() == 18, "sprites=" + Int(gm->Assets().HeadSpriteCount()));
     AudioManager* audio = gm->Audio;
     Check("bgm-6tracks", audio->TrackCount() == 6 && audio->BgmClipAssigned(),
           "tracks=" + Int(audio->TrackCount()) + " clip=" + Bool(audio->BgmClipAssigned()) +
@@ -179,9 +181,9 @@ eng::Routine SelfTest::RunInputCheck() {
     if (blade) blade->EnqueueTestStroke({{-2.5f, 0.f}, {0.f, 0.f}, {2.5f, 0.f}});
     co_await WaitFrames(8);
     Check("update-queue-slices", gm->Score() == before + 1, "score=" + Int(gm->Score()) + " before=" + Int(before));
-    Check("background-rich", gm->RichBackgroundBuilt() && gm->BackgroundTexturePixels() >= 512,
-          "built=" + Bool(gm->RichBackgroundBuilt()) + " px=" + Int(gm->BackgroundTexturePixels()) +
-              " mist=" + Int(gm->MistLayerCount()));
+    Check("background-rich", gm->Dressing().RichBackgroundBuilt() && gm->Dressing().BackgroundTexturePixels() >= 512,
+          "built=" + Bool(gm->Dressing().RichBackgroundBuilt()) +
+              " px=" + Int(gm->Dressing().BackgroundTexturePixels()) + " mist=" + Int(gm->Dressing().MistLayerCount()));
 
     sp->NaturalSpawningEnabled = true;
     gm->QuitToTitle();
@@ -220,7 +222,7 @@ eng::Routine SelfTest::RunEffectShot(std::string kind, std::string headId) {
         if (eng::Node* panel = gm->UI->GameOverPanel.Get()) panel->SetActive(false);
     }
     WebGLBridge::Log("effectshot kind=" + kind + " ruvoFx=" + Bool(gm->RuvoEffectShown()) +
-                     " bombFx=" + Bool(gm->BombEffectShown()) + " juice=" + gm->LastJuiceHeadId() +
+                     " bombFx=" + Bool(gm->BombEffectShown()) + " juice=" + gm->Assets().LastJuiceHeadId() +
                      " particles=" + ParticleCount(gm) + " rings=" + RingCount(gm) + " score=" + Int(gm->Score()) +
                      " state=" + StateName(gm->CurrentState));
     for (;;) {
@@ -256,11 +258,11 @@ eng::Routine SelfTest::RunBgShot() {
     if (!gm) co_return;
     gm->StartGame();
     co_await WaitReal(2.f);
-    const std::string l1 = gm->BackgroundLine1Text();
-    const std::string l2 = gm->BackgroundLine2Text();
-    WebGLBridge::Log("bgshot lines=[" + l1 + " / " + l2 + "] built=" + Bool(gm->BackgroundLinesBuilt()) +
-                     " sorting=" + Int(gm->BackgroundLineSortingOrder()) + " state=" + StateName(gm->CurrentState) +
-                     " score=" + Int(gm->Score()));
+    const std::string l1 = gm->Dressing().BackgroundLine1Text();
+    const std::string l2 = gm->Dressing().BackgroundLine2Text();
+    WebGLBridge::Log("bgshot lines=[" + l1 + " / " + l2 + "] built=" + Bool(gm->Dressing().BackgroundLinesBuilt()) +
+                     " sorting=" + Int(gm->Dressing().BackgroundLineSortingOrder()) +
+                     " state=" + StateName(gm->CurrentState) + " score=" + Int(gm->Score()));
     for (;;) {
         WebGLBridge::WriteMarker("TRWBGSHOT-READY lines=" + l1 + "/" + l2);
         co_await WaitReal(0.5f);

@@ -10,8 +10,8 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Screenshot.h"
@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "flying/Spawner.h"
 #include "game/GameManager.h"
+#include "game/HeadAssets.h"
 #include "ui/Strings.h"
 
 namespace trw {
@@ -193,10 +194,10 @@ eng::Routine TestRunner::RunAll() {
     StartFromKnownState();
     // The pictures, voices and effects come after the title (on the web, downloaded): the checks begin once
     // they are all here, as a player's first game does.
-    _gm->LoadSprites();
+    _gm->Assets().LoadSprites();
     if (_gm->Audio) _gm->Audio->LoadClips();
     for (float waited = 0.f; waited < 60.f; waited += eng::Time::UnscaledDeltaTime()) {
-        if (_gm->PicturesLoaded() && (!_gm->Audio || _gm->Audio->ClipsLoaded())) break;
+        if (_gm->Assets().PicturesLoaded() && (!_gm->Audio || _gm->Audio->ClipsLoaded())) break;
         co_await eng::WaitFrames(1);
     }
     // The game's own random source is seeded too, so that with --fixed-step every run plays the same waves and

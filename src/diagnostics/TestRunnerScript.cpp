@@ -9,8 +9,8 @@
 #include "diagnostics/TestRunner.h"
 #include "effects/SliceEffects.h"
 #include "engine/audio/AudioListener.h"
-#include "engine/core/Node.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -21,6 +21,8 @@
 #include "flying/Sliceable.h"
 #include "flying/Spawner.h"
 #include "game/GameManager.h"
+#include "game/HeadAssets.h"
+#include "game/SceneDressing.h"
 #include "ui/Strings.h"
 #include "ui/UIManager.h"
 
@@ -75,8 +77,8 @@ eng::Routine TestRunner::PhaseAssets() {
     AudioManager* audio = gm->Audio;
     UIManager* ui = gm->UI;
 
-    Check("assets-heads-18", gm->HeadSpriteCount() == 18, "sprites=" + Int(gm->HeadSpriteCount()));
-    Check("assets-bomb", gm->BombSprite() != nullptr, "bomb sprite assigned");
+    Check("assets-heads-18", gm->Assets().HeadSpriteCount() == 18, "sprites=" + Int(gm->Assets().HeadSpriteCount()));
+    Check("assets-bomb", gm->Assets().BombSprite() != nullptr, "bomb sprite assigned");
     Check("assets-bgm-6", audio && audio->TrackCount() == 6, "tracks=" + Int(audio ? audio->TrackCount() : 0));
     const eng::Font* font = ui ? ui->LoadedFont().get() : nullptr;
     Check("assets-font", font != nullptr, "font=" + (font ? font->Name() : std::string("null")));
@@ -84,38 +86,40 @@ eng::Routine TestRunner::PhaseAssets() {
     Check("spawn-interval-ramp", true, "interval@0=" + Num(i0) + " interval@100=" + Num(i100) + " (expect 0.9 / 0.55)");
     Check("spawn-interval-values", std::fabs(i0 - 0.9f) < 0.001f && std::fabs(i100 - 0.55f) < 0.001f,
           "0->" + Num(i0) + " 100->" + Num(i100));
-    Check("v2-juice-all-18", gm->JuiceColorCount() == 18, "juiceColors=" + Int(gm->JuiceColorCount()));
+    Check("v2-juice-all-18", gm->Assets().JuiceColorCount() == 18,
+          "juiceColors=" + Int(gm->Assets().JuiceColorCount()));
 
     bool vivid = true;
     std::string detail;
     for (const auto& def : HeadDefs::All()) {
-        if (!gm->HasJuiceColor(def.Id)) {
+        if (!gm->Assets().HasJuiceColor(def.Id)) {
             vivid = false;
             detail += def.Id + ":missing ";
             continue;
         }
-        const Hsv hsv = ToHsv(gm->JuiceColor(def.Id));
+        const Hsv hsv = ToHsv(gm->Assets().JuiceColor(def.Id));
         if (hsv.v < 0.6f || hsv.s < 0.4f) vivid = false;
         detail += def.Id + "=" + Int(static_cast<long long>(hsv.h * 360.f)) + "deg ";
     }
     Check("v2-juice-vivid", vivid, detail);
     const auto huePair = [&](const char* a, const char* b, const char* labelA, const char* labelB) {
-        const float ha = ToHsv(gm->JuiceColor(a)).h, hb = ToHsv(gm->JuiceColor(b)).h;
+        const float ha = ToHsv(gm->Assets().JuiceColor(a)).h, hb = ToHsv(gm->Assets().JuiceColor(b)).h;
         Check(std::string("v2-juice-") + a + "-vs-" + b, HueDistance(ha, hb) > 0.15f,
               std::string(labelA) + "=" + Fixed(ha * 360.f, 0) + " " + labelB + "=" + Fixed(hb * 360.f, 0));
     };
     huePair("ruvo", "corvath", "ruvoHue", "corvathHue");
     huePair("fasquel", "bilzo", "fasquelHue", "bilzoHue");
 
-    Check("v2-bg-lines-built", gm->BackgroundLinesBuilt(), "built=" + Bool(gm->BackgroundLinesBuilt()));
-    const std::string l1 = gm->BackgroundLine1Text(), l2 = gm->BackgroundLine2Text();
+    Check("v2-bg-lines-built", gm->Dressing().BackgroundLinesBuilt(),
+          "built=" + Bool(gm->Dressing().BackgroundLinesBuilt()));
+    const std::string l1 = gm->Dressing().BackgroundLine1Text(), l2 = gm->Dressing().BackgroundLine2Text();
     Check("v2-bg-lines-zh", l1 == Strings::Get(Strings::ZH, "bgline1") && l2 == Strings::Get(Strings::ZH, "bgline2"),
           "line1=" + l1 + " line2=" + l2);
-    Check("v2-bg-lines-behind", gm->BackgroundLineSortingOrder() == -90,
-          "sorting=" + Int(gm->BackgroundLineSortingOrder()) + " (heads=1, trail=10)");
+    Check("v2-bg-lines-behind", gm->Dressing().BackgroundLineSortingOrder() == -90,
+          "sorting=" + Int(gm->Dressing().BackgroundLineSortingOrder()) + " (heads=1, trail=10)");
     const auto linesAre = [&](int lang) {
-        return gm->BackgroundLine1Text() == Strings::Get(lang, "bgline1") &&
-               gm->BackgroundLine2Text() == Strings::Get(lang, "bgline2");
+        return gm->Dressing().BackgroundLine1Text() == Strings::Get(lang, "bgline1") &&
+               gm->Dressing().BackgroundLine2Text() == Strings::Get(lang, "bgline2");
     };
     gm->SetLanguage(Strings::HANT);
     const bool hant = linesAre(Strings::HANT);
@@ -132,12 +136,13 @@ eng::Routine TestRunner::PhaseAssets() {
           "glowScale=" + Num(g) + " coreW=" + Num(c) + " haloW=" + Num(h));
     Check("v2-effects-built", gm->Effects && gm->Effects->EffectsBuilt(),
           gm->Effects ? "effects=" + Bool(gm->Effects->EffectsBuilt()) : "null");
-    Check("v2-heads-3d", gm->HeadsAre3D() && gm->HeadMaterialCount() == 18 && gm->SphereVertexCount() > 100,
-          "heads3d=" + Bool(gm->HeadsAre3D()) + " mats=" + Int(gm->HeadMaterialCount()) +
-              " sphereVerts=" + Int(gm->SphereVertexCount()));
-    Check("v2-bomb-3d-scale", gm->BombMaterial() && gm->MedallionMaterial(),
+    Check("v2-heads-3d",
+          gm->Assets().HeadsAre3D() && gm->Assets().HeadMaterialCount() == 18 && gm->Assets().SphereVertexCount() > 100,
+          "heads3d=" + Bool(gm->Assets().HeadsAre3D()) + " mats=" + Int(gm->Assets().HeadMaterialCount()) +
+              " sphereVerts=" + Int(gm->Assets().SphereVertexCount()));
+    Check("v2-bomb-3d-scale", gm->Assets().BombMaterial() && gm->Assets().MedallionMaterial(),
           "bombScale=" + Num(GameManager::BombScale) + " headScale=" + Num(GameManager::HeadScale) +
-              " medallion=" + Bool(gm->MedallionMaterial() != nullptr));
+              " medallion=" + Bool(gm->Assets().MedallionMaterial() != nullptr));
 
     const auto frameDetail = [&] {
         const float w = gm->CurrentHalfWidth();
@@ -148,8 +153,8 @@ eng::Routine TestRunner::PhaseAssets() {
     Check("v2-frame-20x9",
           std::fabs(gm->CurrentHalfWidth() - 4.5f) < 0.01f && std::fabs(gm->CurrentOrthoSize() - 10.f) < 0.01f,
           frameDetail());
-    Check("v2-frame-20x9-bg", std::fabs(gm->BackgroundCoverHeight() - 22.f) < 0.2f,
-          "bgCoverH=" + Num(gm->BackgroundCoverHeight()) + " (expect 2*ortho+2=22)");
+    Check("v2-frame-20x9-bg", std::fabs(gm->Dressing().BackgroundCoverHeight() - 22.f) < 0.2f,
+          "bgCoverH=" + Num(gm->Dressing().BackgroundCoverHeight()) + " (expect 2*ortho+2=22)");
     gm->TestSetAspectOverride(0.5625f);
     Check("v2-frame-16x9",
           std::fabs(gm->CurrentHalfWidth() - 4.5f) < 0.01f && std::fabs(gm->CurrentOrthoSize() - 8.f) < 0.01f,
@@ -195,8 +200,9 @@ eng::Routine TestRunner::PhaseSlicing() {
     co_await StandardSwipe();
     Check("T1-slice-normal-+1", gm->Score() == 1, "score=" + Int(gm->Score()) + " sliced=" + Int(gm->SlicedCount()));
     Check("v2-juice-normal-head",
-          gm->LastJuiceHeadId() == "hobrun" && SameColor(gm->LastJuiceColor(), gm->JuiceColor("hobrun")),
-          "juiceHead=" + gm->LastJuiceHeadId() + " color=" + ColorText(gm->LastJuiceColor()));
+          gm->Assets().LastJuiceHeadId() == "hobrun" &&
+              SameColor(gm->Assets().LastJuiceColor(), gm->Assets().JuiceColor("hobrun")),
+          "juiceHead=" + gm->Assets().LastJuiceHeadId() + " color=" + ColorText(gm->Assets().LastJuiceColor()));
     const size_t halves = GetScene()->FindAll<HalfPiece>().size();
     Check("v2-halves-3d", halves == 2, "halves=" + Int(static_cast<long long>(halves)) + " (two 3D hemisphere halves)");
 
@@ -208,8 +214,9 @@ eng::Routine TestRunner::PhaseSlicing() {
           "ruvoFx=" + Bool(gm->RuvoEffectShown()) + " count=" + Int(ruvoCount));
     Check("v2-ruvo-banner", ui && ui->RuvoBannerShown(), "ruvoBanner=" + Bool(ui && ui->RuvoBannerShown()));
     Check("v2-ruvo-juice-combined",
-          gm->LastJuiceHeadId() == "ruvo" && SameColor(gm->LastJuiceColor(), gm->JuiceColor("ruvo")),
-          "juiceHead=" + gm->LastJuiceHeadId() + " (gold burst + juice both fire)");
+          gm->Assets().LastJuiceHeadId() == "ruvo" &&
+              SameColor(gm->Assets().LastJuiceColor(), gm->Assets().JuiceColor("ruvo")),
+          "juiceHead=" + gm->Assets().LastJuiceHeadId() + " (gold burst + juice both fire)");
     const int particles = fx ? fx->ActiveParticleCount() : -1;
     const int rings = fx ? fx->ActiveRingCount() : -1;
     Check("v2-ruvo-particles", particles > 0, "particles=" + Int(particles) + " rings=" + Int(rings));
@@ -288,9 +295,11 @@ eng::Routine TestRunner::PhaseBlade() {
     co_await WaitFrames(3);
     const int left = blade ? blade->TrailSegmentCount() : 0;
     Check("trail-expires-after-life", left == 0, "segments=" + Int(left) + " (must fade out after life)");
-    Check("background-rich", gm->RichBackgroundBuilt() && gm->BackgroundTexturePixels() > 511,
-          "built=" + Bool(gm->RichBackgroundBuilt()) + " px=" + Int(gm->BackgroundTexturePixels()));
-    Check("background-mist", gm->MistLayerCount() == 3, "mistLayers=" + Int(gm->MistLayerCount()));
+    Check(
+        "background-rich", gm->Dressing().RichBackgroundBuilt() && gm->Dressing().BackgroundTexturePixels() > 511,
+        "built=" + Bool(gm->Dressing().RichBackgroundBuilt()) + " px=" + Int(gm->Dressing().BackgroundTexturePixels()));
+    Check("background-mist", gm->Dressing().MistLayerCount() == 3,
+          "mistLayers=" + Int(gm->Dressing().MistLayerCount()));
 }
 
 eng::Routine TestRunner::PhaseMisses() {

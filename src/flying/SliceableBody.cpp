@@ -9,6 +9,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "flying/Sliceable.h"
 #include "game/GameManager.h"
+#include "game/HeadAssets.h"
 #include "models/HeadGeometry.h"
 
 namespace trw {
@@ -31,7 +32,7 @@ void Sliceable::AttachBody(bool bomb) {
     auto* renderer = GetNode()->AddComponent<eng::MeshRenderer>();
     renderer->Mesh = HeadGeometry::SphereMesh();
     if (GameManager* gm = GameManager::Instance())
-        renderer->SharedMaterial = bomb ? gm->BombMaterial() : gm->HeadMaterial(Def.Id);
+        renderer->SharedMaterial = bomb ? gm->Assets().BombMaterial() : gm->Assets().HeadMaterial(Def.Id);
     if (!renderer->SharedMaterial) renderer->SharedMaterial = PlainBodyMaterial();
 }
 
@@ -97,11 +98,11 @@ void Sliceable::BuildBombFront(GameManager* gm) {
 
     // The medallion sits inside the body just behind its front surface; the body draws only its far wall, so
     // the disc shows in full with its rim just outside the outline of the sphere there.
-    if (gm && gm->MedallionMaterial())
+    if (gm && gm->Assets().MedallionMaterial())
         ShowMesh(Part(front, "Medallion", {0.f, 0.02f, -0.43f}, 0.56f), HeadGeometry::FacingDisc(),
-                 gm->MedallionMaterial());
+                 gm->Assets().MedallionMaterial());
 
-    const std::shared_ptr<eng::Material> fuse = gm ? gm->FuseMaterial() : nullptr;
+    const std::shared_ptr<eng::Material> fuse = gm ? gm->Assets().FuseMaterial() : nullptr;
     for (int i = 0; i < FuseBeads; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(FuseBeads - 1);
         const glm::vec3 pos = (1.f - t) * (1.f - t) * FuseStart + 2.f * t * (1.f - t) * FuseBend + t * t * FuseEnd;
@@ -110,7 +111,7 @@ void Sliceable::BuildBombFront(GameManager* gm) {
 
     _sparkBaseScale = 0.12f;
     eng::Node* spark = Part(front, "Spark", FuseEnd, _sparkBaseScale);
-    ShowMesh(spark, HeadGeometry::SphereMesh(), gm ? gm->SparkMaterial() : nullptr);
+    ShowMesh(spark, HeadGeometry::SphereMesh(), gm ? gm->Assets().SparkMaterial() : nullptr);
     _spark = spark;
     _sparkHalo = ShowGlow(Part(spark, "SparkHalo", glm::vec3(0.f), 6.f), {1.f, 0.6f, 0.15f, 0.75f}, 3);
     _dangerHalo = ShowGlow(Part(front, "DangerHalo", {0.f, 0.f, 0.25f}, 2.2f), {1.f, 0.12f, 0.08f, 0.14f}, 0,

@@ -15,10 +15,17 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "flying/Spawner.h"
+#include "game/HeadAssets.h"
+#include "game/SceneDressing.h"
 #include "stats/StatsRecord.h"
 #include "ui/UIManager.h"
 
 namespace trw {
+
+GameManager::GameManager()
+    : _assets(std::make_unique<HeadAssets>(*this)), _dressing(std::make_unique<SceneDressing>(*this)) {}
+
+GameManager::~GameManager() = default;
 
 void GameManager::Awake() {
     _instance = this;
@@ -37,9 +44,9 @@ void GameManager::Awake() {
 
     EnsureLights();
     AdaptCamera();
-    BuildBackground();
-    BuildBackgroundLines();
-    BuildParticles();
+    _dressing->BuildBackground();
+    _dressing->BuildBackgroundLines();
+    _assets->BuildParticles();
 
     _lastScreenW = eng::Screen::Width();
     _lastScreenH = eng::Screen::Height();
@@ -70,15 +77,13 @@ void GameManager::Update() {
         _lastScreenH = eng::Screen::Height();
         AdaptCamera();
     }
-    DriftMist();
-    // The pictures, one a frame once the first frame is on screen (each arrives before the next is asked for).
-    if (_firstFrameDone && _picturesPending == 0 && _picturesRequested < PictureCount) RequestNextPicture();
-    _firstFrameDone = true;
+    _dressing->DriftMist();
+    _assets->StreamPictures();
     if (_startWhenLoaded) {
-        if (PicturesLoaded()) {
+        if (_assets->PicturesLoaded()) {
             StartGame();
         } else {
-            eng::ShowLoading(static_cast<float>(_picturesRequested - _picturesPending) / PictureCount);
+            eng::ShowLoading(_assets->LoadedShare());
         }
     }
     if (CurrentState != State::Playing) return;
@@ -104,11 +109,11 @@ void GameManager::Update() {
 void GameManager::StartGame() {
     // What the title had no time to read is read now, so that no cut has to read its own voice (on the web the
     // voices arrive between frames; a cut before its voice is here plays it late).
-    LoadSprites();
+    _assets->LoadSprites();
     if (Audio) Audio->LoadClips();
-    if (!PicturesLoaded()) {  // still on their way: the game begins when they are here (Update)
+    if (!_assets->PicturesLoaded()) {  // still on their way: the game begins when they are here (Update)
         _startWhenLoaded = true;
-        eng::ShowLoading(static_cast<float>(_picturesRequested - _picturesPending) / PictureCount);
+        eng::ShowLoading(_assets->LoadedShare());
         return;
     }
     if (_startWhenLoaded) {
@@ -183,7 +188,7 @@ void GameManager::SetLanguage(int lang) {
     Language = lang;
     eng::Settings::SetInt("TRW_Lang", lang);
     eng::Settings::RequestSave();
-    UpdateBackgroundLines();
+    _dressing->UpdateBackgroundLines();
     if (UI) UI->ApplyLanguage();
     eng::HostEvents::Send("language", std::string("{\"lang\":\"") + StatsRecord::LanguageTag(lang) + "\"}");
 }

@@ -2,6 +2,7 @@
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "game/GameManager.h"
+#include "game/SceneDressing.h"
 
 namespace trw {
 
@@ -30,8 +31,8 @@ void GameManager::AdaptCamera() {
     const float aspect = EffectiveAspect();
     if (aspect <= 0.f) return;
     cam->OrthographicSize = TargetOrthoSize(aspect);
-    ResizeBackground();
-    UpdateBackgroundLinePositions();
+    _dressing->ResizeBackground();
+    _dressing->UpdateBackgroundLinePositions();
 }
 
 void GameManager::TestSetAspectOverride(float aspect) {
@@ -46,8 +47,8 @@ void GameManager::TestClearAspectOverride() {
 
 void GameManager::TestRestoreBaseCamera() {
     if (eng::Camera* cam = eng::Camera::Main(*GetScene())) cam->OrthographicSize = BaseOrthoSize;
-    ResizeBackground();
-    UpdateBackgroundLinePositions();
+    _dressing->ResizeBackground();
+    _dressing->UpdateBackgroundLinePositions();
 }
 
 }  // namespace trw

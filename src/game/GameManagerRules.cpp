@@ -9,6 +9,7 @@
 #include "flying/Sliceable.h"
 #include "flying/Spawner.h"
 #include "game/GameManager.h"
+#include "game/HeadAssets.h"
 #include "ui/Strings.h"
 #include "ui/UIManager.h"
 
@@ -78,8 +79,8 @@ void GameManager::SliceOne(Sliceable* s, int strokeId) {
         }
     }
     ++_slicedCount;
-    SpawnHalves(s);
-    BurstJuice(pos, JuiceColor(s->Def.Id), s->Def.Id, 24);
+    _assets->SpawnHalves(s);
+    _assets->BurstJuice(pos, _assets->JuiceColor(s->Def.Id), s->Def.Id, 24);
     Audio->PlaySlice();
     const std::string text = Strings::Get(Language, s->Def.SloganKey);
     if (s->Def.IsRuvo) {
@@ -104,6 +105,10 @@ void GameManager::AddScore(int points) {
     _lives = std::min(_lives + g, 3);
     _lifeRestoreShown = true;
     UI->ShowLifeRestore();
+}
+
+void GameManager::BurstExplosion(glm::vec3) {
+    _explosionShown = true;
 }
 
 void GameManager::OnMiss(Sliceable* s) {

@@ -101,7 +101,7 @@ TEST(DiagnosticsFormatTest, TextForms) {
     EXPECT_EQ(Fixed(-0.001f, 2), "0.00");
     EXPECT_EQ(Fixed(14.4f, 0), "14");
     EXPECT_EQ(Bool(true), "True");
-    EXPECT_EQ(StateName(trw::GameManager::State::Paused), "Paused");
+    EXPECT_EQ(StateName(trw::GameState::Paused), "Paused");
 }
 
 TEST(SelfTestTest, CheckLinesAndCounts) {

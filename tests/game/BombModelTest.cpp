@@ -8,6 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/AssetGameFixture.h"
+#include "game/HeadAssets.h"
 #include "models/HeadGeometry.h"
 
 using testsupport::AssetGameFixture;
@@ -43,7 +44,7 @@ TEST_F(BombModelTest, FrontCarriesMedallionFuseSparkAndHalos) {
     EXPECT_EQ(medallion->LocalScale, glm::vec3(0.56f));
     auto* mr = medallion->GetComponent<eng::MeshRenderer>();
     EXPECT_EQ(mr->Mesh, HeadGeometry::FacingDisc());
-    EXPECT_EQ(mr->SharedMaterial, gm->MedallionMaterial());
+    EXPECT_EQ(mr->SharedMaterial, gm->Assets().MedallionMaterial());
 
     // The beads follow the fuse curve from just inside the body's top to the spark.
     const glm::vec3 beads[] = {{0.05f, 0.46f, 0.f},       {0.1025f, 0.5611f, 0.0069f}, {0.16f, 0.6378f, 0.0144f},
@@ -56,14 +57,14 @@ TEST_F(BombModelTest, FrontCarriesMedallionFuseSparkAndHalos) {
         EXPECT_EQ(bead->LocalScale, glm::vec3(0.09f));
         auto* r = bead->GetComponent<eng::MeshRenderer>();
         EXPECT_EQ(r->Mesh, HeadGeometry::SphereMesh());
-        EXPECT_EQ(r->SharedMaterial, gm->FuseMaterial());
+        EXPECT_EQ(r->SharedMaterial, gm->Assets().FuseMaterial());
     }
 
     eng::Node* spark = front->FindChild("Spark");
     EXPECT_EQ(bomb->Spark(), spark);
     ExpectNear(spark->LocalPosition, {0.44f, 0.7f, 0.05f});
     EXPECT_EQ(spark->LocalScale, glm::vec3(0.12f));
-    EXPECT_EQ(spark->GetComponent<eng::MeshRenderer>()->SharedMaterial, gm->SparkMaterial());
+    EXPECT_EQ(spark->GetComponent<eng::MeshRenderer>()->SharedMaterial, gm->Assets().SparkMaterial());
     ASSERT_EQ(spark->ChildCount(), 1);
     EXPECT_EQ(spark->Child(0)->Name(), "SparkHalo");
     EXPECT_EQ(spark->Child(0)->LocalPosition, glm::vec3(0.f));

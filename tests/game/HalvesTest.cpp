@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "flying/HalfPiece.h"
 #include "game/AssetGameFixture.h"
+#include "game/HeadAssets.h"
 #include "models/HeadGeometry.h"
 
 using testsupport::AssetGameFixture;
@@ -74,8 +75,8 @@ TEST_F(HalvesTest, MaterialsAreTheHalfsOwnAndSeeThrough) {
     StartQuietGame();
     const std::vector<HalfPiece*> halves = Cut("kesh", {0.f, 0.f}, {1.f, 0.f});
     ASSERT_EQ(halves.size(), 2u);
-    const auto head = gm->HeadMaterial("kesh");
-    const glm::vec4 juice = gm->JuiceColor("kesh");
+    const auto head = gm->Assets().HeadMaterial("kesh");
+    const glm::vec4 juice = gm->Assets().JuiceColor("kesh");
     for (HalfPiece* h : halves) {
         const auto& shell = h->ShellMaterial();
         const auto& cut = h->CutMaterial();

@@ -14,6 +14,7 @@
 #include "flying/HalfPiece.h"
 #include "flying/HeadDefs.h"
 #include "game/AssetGameFixture.h"
+#include "game/HeadAssets.h"
 #include "models/HeadGeometry.h"
 
 using testsupport::AssetGameFixture;
@@ -66,14 +67,14 @@ protected:
 // The title shows no picture: none is read before the first frame, then one a frame; anything that asks for what
 // they make gets them all at once.
 TEST_F(HeadAssetsTest, PicturesComeOneAFrameAfterTheFirstOrAllAtOnceWhenAskedFor) {
-    EXPECT_FALSE(gm->PicturesLoaded());
+    EXPECT_FALSE(gm->Assets().PicturesLoaded());
     Frames(1);
-    EXPECT_FALSE(gm->PicturesLoaded());
+    EXPECT_FALSE(gm->Assets().PicturesLoaded());
     Frames(18);  // the 18 heads
-    EXPECT_FALSE(gm->PicturesLoaded());
+    EXPECT_FALSE(gm->Assets().PicturesLoaded());
     Frames(1);  // the bomb
-    EXPECT_TRUE(gm->PicturesLoaded());
-    EXPECT_TRUE(gm->HeadsAre3D());
+    EXPECT_TRUE(gm->Assets().PicturesLoaded());
+    EXPECT_TRUE(gm->Assets().HeadsAre3D());
 }
 
 // The web page fetches the pictures after its first frame: a game started before they are all here begins when
@@ -111,51 +112,51 @@ TEST_F(DownloadedPicturesTest, AGameStartedBeforeThePicturesArriveBeginsWithTheL
     Frames(2);
     EXPECT_NE(gm->CurrentState, trw::GameManager::State::Playing);
     DeliverAll();
-    EXPECT_TRUE(gm->PicturesLoaded());
+    EXPECT_TRUE(gm->Assets().PicturesLoaded());
     Frames(1);
     EXPECT_EQ(gm->CurrentState, trw::GameManager::State::Playing);
     EXPECT_FALSE(gm->WaitingForPictures());
-    EXPECT_TRUE(gm->HeadsAre3D());
+    EXPECT_TRUE(gm->Assets().HeadsAre3D());
 }
 
 TEST_F(HeadAssetsTest, AQueryBeforeTheFirstFrameLoadsEveryPicture) {
-    EXPECT_EQ(gm->HeadMaterial("ruvo") != nullptr, true);
-    EXPECT_TRUE(gm->PicturesLoaded());
-    EXPECT_EQ(gm->HeadMaterialCount(), 18);
+    EXPECT_EQ(gm->Assets().HeadMaterial("ruvo") != nullptr, true);
+    EXPECT_TRUE(gm->Assets().PicturesLoaded());
+    EXPECT_EQ(gm->Assets().HeadMaterialCount(), 18);
 }
 
 TEST_F(HeadAssetsTest, EveryPictureGivesASpriteAJuiceColourAndAMaterial) {
-    EXPECT_EQ(gm->HeadMaterialCount(), 18);
-    EXPECT_EQ(gm->HeadSpriteCount(), 18);
-    EXPECT_EQ(gm->JuiceColorCount(), 18);
-    EXPECT_TRUE(gm->HeadsAre3D());
-    EXPECT_EQ(gm->SphereVertexCount(), 375);
+    EXPECT_EQ(gm->Assets().HeadMaterialCount(), 18);
+    EXPECT_EQ(gm->Assets().HeadSpriteCount(), 18);
+    EXPECT_EQ(gm->Assets().JuiceColorCount(), 18);
+    EXPECT_TRUE(gm->Assets().HeadsAre3D());
+    EXPECT_EQ(gm->Assets().SphereVertexCount(), 375);
     for (const auto& def : trw::HeadDefs::All()) {
         SCOPED_TRACE(def.Id);
-        auto m = gm->HeadMaterial(def.Id);
+        auto m = gm->Assets().HeadMaterial(def.Id);
         ASSERT_NE(m, nullptr);
         ASSERT_NE(m->MainTexture, nullptr);
         EXPECT_EQ(m->MainTexture->Width(), 1024) << "the 512-pixel portrait wrapped twice as wide";
         EXPECT_FLOAT_EQ(m->Smoothness, 0.38f);
         EXPECT_FLOAT_EQ(m->Metallic, 0.f);
         EXPECT_EQ(m->Color, glm::vec4(1.f)) << "the portrait shows in its own colours";
-        auto sprite = gm->HeadSprite(def.Id);
+        auto sprite = gm->Assets().HeadSprite(def.Id);
         ASSERT_NE(sprite, nullptr);
         EXPECT_FLOAT_EQ(sprite->PixelsPerUnit(), 512.f);
         EXPECT_EQ(sprite->Pivot(), glm::vec2(0.5f));
-        EXPECT_EQ(gm->HalfSprites(def.Id), nullptr);
+        EXPECT_EQ(gm->Assets().HalfSprites(def.Id), nullptr);
     }
-    EXPECT_NE(gm->HeadMaterial("kesh"), gm->HeadMaterial("palik"));
-    EXPECT_EQ(gm->HeadMaterial("nobody"), nullptr);
-    EXPECT_EQ(gm->HeadSprite("nobody"), nullptr);
-    EXPECT_EQ(gm->HalfSprites("nobody"), nullptr);
+    EXPECT_NE(gm->Assets().HeadMaterial("kesh"), gm->Assets().HeadMaterial("palik"));
+    EXPECT_EQ(gm->Assets().HeadMaterial("nobody"), nullptr);
+    EXPECT_EQ(gm->Assets().HeadSprite("nobody"), nullptr);
+    EXPECT_EQ(gm->Assets().HalfSprites("nobody"), nullptr);
 }
 
 TEST_F(HeadAssetsTest, BombMaterials) {
-    ASSERT_NE(gm->BombSprite(), nullptr);
-    EXPECT_FLOAT_EQ(gm->BombSprite()->PixelsPerUnit(), 512.f);
+    ASSERT_NE(gm->Assets().BombSprite(), nullptr);
+    EXPECT_FLOAT_EQ(gm->Assets().BombSprite()->PixelsPerUnit(), 512.f);
 
-    auto body = gm->BombMaterial();
+    auto body = gm->Assets().BombMaterial();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->MainTexture, nullptr);
     EXPECT_EQ(body->Color, glm::vec4(0.03f, 0.03f, 0.035f, 1.f));
@@ -163,19 +164,19 @@ TEST_F(HeadAssetsTest, BombMaterials) {
     EXPECT_FLOAT_EQ(body->Metallic, 0.35f);
     EXPECT_FALSE(body->EmissionEnabled);
 
-    auto medallion = gm->MedallionMaterial();
+    auto medallion = gm->Assets().MedallionMaterial();
     ASSERT_NE(medallion, nullptr);
     ASSERT_NE(medallion->MainTexture, nullptr);
     EXPECT_EQ(medallion->MainTexture->Width(), 560);
     EXPECT_EQ(medallion->Shader, eng::Shader::Find(eng::Shader::UnlitTextureName));
 
-    auto fuse = gm->FuseMaterial();
+    auto fuse = gm->Assets().FuseMaterial();
     ASSERT_NE(fuse, nullptr);
     EXPECT_EQ(fuse->Color, glm::vec4(0.23f, 0.14f, 0.07f, 1.f));
     EXPECT_FLOAT_EQ(fuse->Smoothness, 0.5f);
     EXPECT_FLOAT_EQ(fuse->Metallic, 0.1f);
 
-    auto spark = gm->SparkMaterial();
+    auto spark = gm->Assets().SparkMaterial();
     ASSERT_NE(spark, nullptr);
     EXPECT_EQ(spark->Color, glm::vec4(1.f, 0.55f, 0.1f, 1.f));
     EXPECT_FLOAT_EQ(spark->Smoothness, 0.3f);
@@ -187,16 +188,16 @@ TEST_F(HeadAssetsTest, BombMaterials) {
 }
 
 TEST_F(OneHeadMissingTest, CostsOnlyThatHeadItsLook) {
-    EXPECT_EQ(gm->HeadMaterialCount(), 17);
-    EXPECT_EQ(gm->HeadSpriteCount(), 17);
-    EXPECT_FALSE(gm->HeadsAre3D());
+    EXPECT_EQ(gm->Assets().HeadMaterialCount(), 17);
+    EXPECT_EQ(gm->Assets().HeadSpriteCount(), 17);
+    EXPECT_FALSE(gm->Assets().HeadsAre3D());
     EXPECT_EQ(log->Count("TRW missing head texture: "), 1);
     EXPECT_EQ(log->Count("TRW missing head texture: kesh"), 1);
-    EXPECT_EQ(gm->HeadMaterial("kesh"), nullptr);
-    EXPECT_FALSE(gm->HasJuiceColor("kesh"));
-    EXPECT_EQ(gm->JuiceColor("kesh"), trw::GameManager::DefaultJuiceColor);
-    EXPECT_NE(gm->HeadMaterial("palik"), nullptr);
-    EXPECT_NE(gm->BombMaterial(), nullptr);
+    EXPECT_EQ(gm->Assets().HeadMaterial("kesh"), nullptr);
+    EXPECT_FALSE(gm->Assets().HasJuiceColor("kesh"));
+    EXPECT_EQ(gm->Assets().JuiceColor("kesh"), trw::HeadAssets::DefaultJuiceColor);
+    EXPECT_NE(gm->Assets().HeadMaterial("palik"), nullptr);
+    EXPECT_NE(gm->Assets().BombMaterial(), nullptr);
 
     // The head still flies (plainly drawn) and can be cut, but leaves no halves.
     StartQuietGame();
@@ -214,16 +215,16 @@ TEST_F(OneHeadMissingTest, CostsOnlyThatHeadItsLook) {
 }
 
 TEST_F(BombPictureMissingTest, LeavesEveryBombMaterialEmpty) {
-    gm->LoadSprites();  // the pictures are read when first wanted; the lines come then
+    gm->Assets().LoadSprites();  // the pictures are read when first wanted; the lines come then
     EXPECT_EQ(log->Count("TRW missing bomb texture"), 1);
     EXPECT_EQ(log->Count("TRW missing head texture"), 0);
-    EXPECT_EQ(gm->HeadMaterialCount(), 18);
-    EXPECT_FALSE(gm->HeadsAre3D());
-    EXPECT_EQ(gm->BombSprite(), nullptr);
-    EXPECT_EQ(gm->BombMaterial(), nullptr);
-    EXPECT_EQ(gm->MedallionMaterial(), nullptr);
-    EXPECT_EQ(gm->FuseMaterial(), nullptr);
-    EXPECT_EQ(gm->SparkMaterial(), nullptr);
+    EXPECT_EQ(gm->Assets().HeadMaterialCount(), 18);
+    EXPECT_FALSE(gm->Assets().HeadsAre3D());
+    EXPECT_EQ(gm->Assets().BombSprite(), nullptr);
+    EXPECT_EQ(gm->Assets().BombMaterial(), nullptr);
+    EXPECT_EQ(gm->Assets().MedallionMaterial(), nullptr);
+    EXPECT_EQ(gm->Assets().FuseMaterial(), nullptr);
+    EXPECT_EQ(gm->Assets().SparkMaterial(), nullptr);
 
     // A bomb still flies, without a medallion but with its fuse, spark and halos, and still ends the game.
     StartQuietGame();

@@ -16,6 +16,7 @@
 #include "engine/render/Screenshot.h"
 #include "flying/HalfPiece.h"
 #include "game/AssetGameFixture.h"
+#include "game/HeadAssets.h"
 #include "models/HeadGeometry.h"
 #include "support/GlTestContext.h"
 
@@ -133,7 +134,7 @@ TEST_F(HeadLookTest, HalvesShowTheirCutFaces) {
     LookAt({0.f, 0.f}, 2.f);
     Render("halves");
 
-    const glm::vec4 juice = gm->JuiceColor("demla");
+    const glm::vec4 juice = gm->Assets().JuiceColor("demla");
     const Color32 face = At({0.f, 0.9f});
     const Color32 shell = At({0.3f, -0.9f});
     // The cut face is the flat, darkened juice colour: its channels keep the juice's order.
@@ -157,7 +158,7 @@ TEST_F(HeadLookTest, BombShowsMedallionFuseAndSpark) {
     Render("bomb");
 
     // The medallion shows whole, the right way up: compare pixels of its texture with the screen.
-    const auto& tex = gm->MedallionMaterial()->MainTexture;
+    const auto& tex = gm->Assets().MedallionMaterial()->MainTexture;
     ASSERT_NE(tex, nullptr);
     for (glm::ivec2 p : {glm::ivec2(280, 430), glm::ivec2(280, 120), glm::ivec2(120, 280), glm::ivec2(280, 280)}) {
         const glm::vec2 local = (glm::vec2(p) + 0.5f) / 560.f - 0.5f;  // disc of diameter 1, scaled 0.56

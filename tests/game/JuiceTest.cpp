@@ -12,12 +12,13 @@
 #include "engine/render/Texture.h"
 #include "flying/HeadDefs.h"
 #include "game/AssetGameFixture.h"
+#include "game/HeadAssets.h"
 
 namespace trw {
 // The picture sampling is private to the controller; the tests reach it here.
 struct HeadAssetsTestAccess {
     static glm::vec4 Sample(const eng::Texture& tex, const std::string& id) {
-        return GameManager::SampleJuiceColor(tex, id);
+        return HeadAssets::SampleJuiceColor(tex, id);
     }
 };
 }  // namespace trw
@@ -133,34 +134,34 @@ class JuiceTest : public AssetGameFixture {};
 }  // namespace
 
 TEST_F(JuiceTest, EveryHeadHasAVividColour) {
-    ASSERT_EQ(gm->JuiceColorCount(), 18);
+    ASSERT_EQ(gm->Assets().JuiceColorCount(), 18);
     for (const auto& def : trw::HeadDefs::All()) {
-        ASSERT_TRUE(gm->HasJuiceColor(def.Id)) << def.Id;
-        const glm::vec4 c = gm->JuiceColor(def.Id);
+        ASSERT_TRUE(gm->Assets().HasJuiceColor(def.Id)) << def.Id;
+        const glm::vec4 c = gm->Assets().JuiceColor(def.Id);
         const glm::vec3 hsv = Hsv(c);
         EXPECT_GE(hsv.y, 0.4f) << def.Id;
         EXPECT_GE(hsv.z, 0.6f) << def.Id;
         EXPECT_EQ(c.a, 1.f);
     }
-    EXPECT_FALSE(gm->HasJuiceColor("legacy"));
-    EXPECT_EQ(gm->JuiceColor("legacy"), glm::vec4(0.85f, 0.08f, 0.1f, 1.f));
+    EXPECT_FALSE(gm->Assets().HasJuiceColor("legacy"));
+    EXPECT_EQ(gm->Assets().JuiceColor("legacy"), glm::vec4(0.85f, 0.08f, 0.1f, 1.f));
     // A green picture gives green juice.
-    const glm::vec3 kesh = Hsv(gm->JuiceColor("kesh"));
+    const glm::vec3 kesh = Hsv(gm->Assets().JuiceColor("kesh"));
     EXPECT_NEAR(kesh.x, 1.f / 3.f, 0.06f);
 }
 
 TEST_F(JuiceTest, ACutRecordsTheHeadsJuice) {
     StartQuietGame();
     HeadAt("palik", {0.f, 0.f});
-    EXPECT_EQ(gm->LastJuiceHeadId(), "");
+    EXPECT_EQ(gm->Assets().LastJuiceHeadId(), "");
     gm->TrySliceSegment({-2.f, 0.f}, {2.f, 0.f}, 1);
-    EXPECT_EQ(gm->LastJuiceHeadId(), "palik");
-    EXPECT_EQ(gm->LastJuiceColor(), gm->JuiceColor("palik"));
+    EXPECT_EQ(gm->Assets().LastJuiceHeadId(), "palik");
+    EXPECT_EQ(gm->Assets().LastJuiceColor(), gm->Assets().JuiceColor("palik"));
 
     // The colourless form bursts the default red as "legacy".
-    gm->BurstJuice({0.f, 0.f, 0.f}, 5);
-    EXPECT_EQ(gm->LastJuiceHeadId(), "legacy");
-    EXPECT_EQ(gm->LastJuiceColor(), trw::GameManager::DefaultJuiceColor);
+    gm->Assets().BurstJuice({0.f, 0.f, 0.f}, 5);
+    EXPECT_EQ(gm->Assets().LastJuiceHeadId(), "legacy");
+    EXPECT_EQ(gm->Assets().LastJuiceColor(), trw::HeadAssets::DefaultJuiceColor);
 }
 
 namespace {
@@ -170,8 +171,8 @@ class NoEffectsJuiceTest : public GameFixture {};
 
 TEST_F(NoEffectsJuiceTest, TheStandInParticleSystemTakesTheBurst) {
     gm->Effects = nullptr;
-    EXPECT_EQ(gm->LastJuiceColor(), glm::vec4(0.f));
-    EXPECT_EQ(gm->LastJuiceHeadId(), "");
+    EXPECT_EQ(gm->Assets().LastJuiceColor(), glm::vec4(0.f));
+    EXPECT_EQ(gm->Assets().LastJuiceHeadId(), "");
 
     eng::Node* node = scene.Find("JuiceParticles");
     ASSERT_NE(node, nullptr);
@@ -196,14 +197,14 @@ TEST_F(NoEffectsJuiceTest, TheStandInParticleSystemTakesTheBurst) {
     EXPECT_EQ(explosion->SortingOrder, 6);
 
     // A head's burst goes to the stand-in, in the default red, at most 40 at once, at rest at the cut.
-    gm->BurstJuice({1.f, 2.f, 0.f}, {0.f, 1.f, 0.f, 1.f}, "kesh", 24);
+    gm->Assets().BurstJuice({1.f, 2.f, 0.f}, {0.f, 1.f, 0.f, 1.f}, "kesh", 24);
     ASSERT_EQ(juice->ParticleCount(), 24);
     for (const auto& p : juice->Particles()) {
         EXPECT_EQ(p.Position, glm::vec3(1.f, 2.f, 0.f));
         EXPECT_EQ(p.Velocity, glm::vec3(0.f));
-        EXPECT_EQ(p.Color, trw::GameManager::DefaultJuiceColor);
+        EXPECT_EQ(p.Color, trw::HeadAssets::DefaultJuiceColor);
     }
-    gm->BurstJuice({0.f, 0.f, 0.f}, 100);
+    gm->Assets().BurstJuice({0.f, 0.f, 0.f}, 100);
     EXPECT_EQ(juice->ParticleCount(), 64);
     EXPECT_EQ(explosion->ParticleCount(), 0) << "nothing emits into the explosion system";
 

@@ -20,6 +20,8 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "game/GameFixture.h"
+#include "game/HeadAssets.h"
+#include "game/SceneDressing.h"
 #include "scene/DataFolderWithFont.h"
 #include "support/GlTestContext.h"
 
@@ -72,7 +74,7 @@ protected:
     }
     // The world point of the texture's moon centre on the backdrop.
     glm::vec2 MoonWorld() const {
-        const eng::Node* bg = gm->BackgroundNode();
+        const eng::Node* bg = gm->Dressing().BackgroundNode();
         const glm::vec3 s = bg->LocalScale * 512.f;
         return {bg->LocalPosition.x + (400.5f / 512.f - 0.5f) * s.x,
                 bg->LocalPosition.y + (408.5f / 512.f - 0.5f) * s.y};
@@ -125,10 +127,10 @@ TEST_F(LooksShotTest, BackdropMistAndLinesOnPhoneAndDesktop) {
 
         // Both lines are drawn, each within the view's width: the pixels that change when they are hidden.
         const std::vector<eng::Color32> with = _pixels;
-        gm->BackgroundLinesCanvas()->GetNode()->SetActive(false);
+        gm->Dressing().BackgroundLinesCanvas()->GetNode()->SetActive(false);
         Render();
         const std::vector<eng::Color32> without = _pixels;
-        gm->BackgroundLinesCanvas()->GetNode()->SetActive(true);
+        gm->Dressing().BackgroundLinesCanvas()->GetNode()->SetActive(true);
         _pixels = with;
         for (int line = 0; line < 2; ++line) {
             const float o = gm->CurrentOrthoSize();
@@ -275,7 +277,7 @@ TEST_F(LooksShotTest, JuiceSplashOfACut) {
     blade->HandleDown({-3.f, 0.5f});
     blade->HandleMove({3.f, -0.5f});
     blade->HandleUp();
-    EXPECT_EQ(gm->LastJuiceHeadId(), "kesh");
+    EXPECT_EQ(gm->Assets().LastJuiceHeadId(), "kesh");
     Frames(8);
     Render();
     Save("juice-splash");
@@ -292,7 +294,7 @@ TEST_F(LooksShotTest, JuiceSplashOfACut) {
         return h * 60.f;
     };
     float juiceS = 0.f, juiceV = 0.f;
-    const float juiceHue = hueOf(gm->JuiceColor("kesh"), &juiceS, &juiceV);
+    const float juiceHue = hueOf(gm->Assets().JuiceColor("kesh"), &juiceS, &juiceV);
     const auto juicy = [&] {
         int n = 0;
         for (const eng::Color32& p : _pixels) {

@@ -9,6 +9,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/GameFixture.h"
+#include "game/SceneDressing.h"
 #include "scene/Backdrop.h"
 
 using testsupport::GameFixture;
@@ -35,7 +36,7 @@ TEST(BackdropPicture, HashAndBlend) {
     EXPECT_FLOAT_EQ(Backdrop::Hash01(0, 0), 0.f);
     EXPECT_NEAR(Backdrop::Hash01(1, 0), 0.0798620f, 1e-7f);
     EXPECT_NEAR(Backdrop::Hash01(0, 1), 0.6782859f, 1e-7f);
-    EXPECT_FLOAT_EQ(trw::GameManager::Hash01(1, 0), Backdrop::Hash01(1, 0));
+    EXPECT_FLOAT_EQ(trw::SceneDressing::Hash01(1, 0), Backdrop::Hash01(1, 0));
     // Negative inputs wrap like unsigned arithmetic; every value stays in [0, 1).
     for (int x : {-7, -1, 3, 100000, 2147483647})
         for (int y : {-3, 0, 9, 65535}) {
@@ -134,12 +135,12 @@ class BackdropSceneTest : public GameFixture {};
 }  // namespace
 
 TEST_F(BackdropSceneTest, BuiltAtStartUpAndSizedToTheCamera) {
-    EXPECT_TRUE(gm->RichBackgroundBuilt());
-    EXPECT_EQ(gm->BackgroundTexturePixels(), 512);
-    EXPECT_EQ(gm->MistLayerCount(), 3);
+    EXPECT_TRUE(gm->Dressing().RichBackgroundBuilt());
+    EXPECT_EQ(gm->Dressing().BackgroundTexturePixels(), 512);
+    EXPECT_EQ(gm->Dressing().MistLayerCount(), 3);
     eng::Node* bg = scene.Find("Background");
     ASSERT_NE(bg, nullptr);
-    EXPECT_EQ(bg, gm->BackgroundNode());
+    EXPECT_EQ(bg, gm->Dressing().BackgroundNode());
     EXPECT_EQ(bg->Position(), glm::vec3(0.f, 0.f, 5.f));
     auto* sr = bg->GetComponent<eng::SpriteRenderer>();
     ASSERT_NE(sr, nullptr);
@@ -147,15 +148,15 @@ TEST_F(BackdropSceneTest, BuiltAtStartUpAndSizedToTheCamera) {
     EXPECT_EQ(sr->Sprite->Size(), glm::vec2(512.f)) << "one pixel to the world unit";
 
     // A 540 x 960 window: half-height 8, cover 18 units high.
-    EXPECT_NEAR(gm->BackgroundCoverHeight(), 18.f, 1e-4f);
+    EXPECT_NEAR(gm->Dressing().BackgroundCoverHeight(), 18.f, 1e-4f);
     gm->TestSetAspectOverride(1.5f);
     EXPECT_NEAR(bg->LocalScale.x, 20.f / 512.f, 1e-7f);
     EXPECT_NEAR(bg->LocalScale.y, 12.f / 512.f, 1e-7f);
-    EXPECT_NEAR(gm->BackgroundCoverHeight(), 12.f, 1e-4f);
+    EXPECT_NEAR(gm->Dressing().BackgroundCoverHeight(), 12.f, 1e-4f);
     gm->TestClearAspectOverride();
     eng::Screen::SetSize(1600, 900, 1600, 900);
     Frames(1);
-    EXPECT_NEAR(gm->BackgroundCoverHeight(), 12.f, 1e-4f);
+    EXPECT_NEAR(gm->Dressing().BackgroundCoverHeight(), 12.f, 1e-4f);
     EXPECT_NEAR(bg->LocalScale.x * 512.f, 16.f / 9.f * 12.f + 2.f, 1e-3f);
     // The round moon follows.
     eng::Node* moon = scene.Find("BackgroundMoon");
@@ -176,7 +177,7 @@ TEST_F(BackdropSceneTest, MistLayersDriftAndWrap) {
     for (int k = 0; k < 3; ++k) {
         eng::Node* n = scene.Find(layers[k].name);
         ASSERT_NE(n, nullptr);
-        EXPECT_EQ(n, gm->MistLayer(k));
+        EXPECT_EQ(n, gm->Dressing().MistLayer(k));
         EXPECT_EQ(n->Position(), glm::vec3(layers[k].start, 4.5f));
         EXPECT_EQ(n->LocalScale, glm::vec3(15.f, 2.4f, 1.f));
         auto* sr = n->GetComponent<eng::SpriteRenderer>();
@@ -186,27 +187,27 @@ TEST_F(BackdropSceneTest, MistLayersDriftAndWrap) {
     }
     Frames(60);
     for (int k = 0; k < 3; ++k) {
-        const glm::vec3 p = gm->MistLayer(k)->Position();
+        const glm::vec3 p = gm->Dressing().MistLayer(k)->Position();
         EXPECT_NEAR(p.x, layers[k].start.x + layers[k].speed, 1e-3f) << layers[k].name;
         EXPECT_EQ(p.y, layers[k].start.y);
     }
     // Paused: the mist stands still.
     eng::Time::SetTimeScale(0.f);
-    const float x = gm->MistLayer(0)->Position().x;
+    const float x = gm->Dressing().MistLayer(0)->Position().x;
     Frames(30);
-    EXPECT_EQ(gm->MistLayer(0)->Position().x, x);
+    EXPECT_EQ(gm->Dressing().MistLayer(0)->Position().x, x);
     eng::Time::SetTimeScale(1.f);
 
     // Past the wrap limit (half the view's width plus 8) a layer comes back on the left in the same frame.
     const float w = 8.f * (540.f / 960.f) + 8.f;
-    gm->MistLayer(1)->LocalPosition.x = w - 0.001f;
+    gm->Dressing().MistLayer(1)->LocalPosition.x = w - 0.001f;
     Frames(1);
-    EXPECT_FLOAT_EQ(gm->MistLayer(1)->Position().x, -w);
+    EXPECT_FLOAT_EQ(gm->Dressing().MistLayer(1)->Position().x, -w);
 
     // Without a camera the limit is 13.
     parts.Camera->GetNode()->SetActive(false);
-    gm->MistLayer(2)->LocalPosition.x = 12.999f;
+    gm->Dressing().MistLayer(2)->LocalPosition.x = 12.999f;
     Frames(1);
-    EXPECT_FLOAT_EQ(gm->MistLayer(2)->Position().x, -13.f);
+    EXPECT_FLOAT_EQ(gm->Dressing().MistLayer(2)->Position().x, -13.f);
     parts.Camera->GetNode()->SetActive(true);
 }

@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/GameFixture.h"
+#include "game/SceneDressing.h"
 #include "scene/BackgroundLines.h"
 #include "scene/DataFolderWithFont.h"
 #include "ui/Strings.h"
@@ -46,7 +47,9 @@ protected:
         GameFixture::TearDown();
         _data.reset();
     }
-    eng::RectTransform* Rect(int line) { return eng::RectTransform::Of(gm->BackgroundLine(line)->GetNode()); }
+    eng::RectTransform* Rect(int line) {
+        return eng::RectTransform::Of(gm->Dressing().BackgroundLine(line)->GetNode());
+    }
 
     std::unique_ptr<testsupport::DataFolderWithFont> _data;
 };
@@ -54,20 +57,20 @@ protected:
 }  // namespace
 
 TEST_F(BackgroundLinesTest, BuiltOnAWorldCanvasBehindThePlay) {
-    ASSERT_TRUE(gm->BackgroundLinesBuilt());
-    eng::Canvas* canvas = gm->BackgroundLinesCanvas();
+    ASSERT_TRUE(gm->Dressing().BackgroundLinesBuilt());
+    eng::Canvas* canvas = gm->Dressing().BackgroundLinesCanvas();
     ASSERT_NE(canvas, nullptr);
     eng::Node* node = canvas->GetNode();
     EXPECT_EQ(node->Name(), "BgLinesCanvas");
     EXPECT_EQ(node->Parent(), nullptr);
     EXPECT_EQ(canvas->RenderMode, eng::CanvasRenderMode::WorldSpace);
     EXPECT_EQ(canvas->SortingOrder, -90);
-    EXPECT_EQ(gm->BackgroundLineSortingOrder(), -90);
+    EXPECT_EQ(gm->Dressing().BackgroundLineSortingOrder(), -90);
     EXPECT_EQ(canvas->CameraNode.Get(), parts.Camera->GetNode());
     EXPECT_EQ(node->LocalScale, glm::vec3(0.01f));
     EXPECT_EQ(node->LocalPosition, glm::vec3(0.f, 0.f, 4.2f));
     for (int line = 0; line < 2; ++line) {
-        eng::Text* t = gm->BackgroundLine(line);
+        eng::Text* t = gm->Dressing().BackgroundLine(line);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->GetNode()->Name(), line == 0 ? "BgLine1" : "BgLine2");
         EXPECT_EQ(t->GetNode()->Parent(), node);
@@ -80,8 +83,8 @@ TEST_F(BackgroundLinesTest, BuiltOnAWorldCanvasBehindThePlay) {
         EXPECT_EQ(Rect(line)->SizeDelta, glm::vec2(2000.f, 200.f));
         EXPECT_EQ(Rect(line)->Pivot, glm::vec2(0.5f));
     }
-    EXPECT_EQ(gm->BackgroundLine1Text(), trw::Strings::Get(trw::Strings::EN, "bgline1"));
-    EXPECT_EQ(gm->BackgroundLine2Text(), trw::Strings::Get(trw::Strings::EN, "bgline2"));
+    EXPECT_EQ(gm->Dressing().BackgroundLine1Text(), trw::Strings::Get(trw::Strings::EN, "bgline1"));
+    EXPECT_EQ(gm->Dressing().BackgroundLine2Text(), trw::Strings::Get(trw::Strings::EN, "bgline2"));
 }
 
 TEST_F(BackgroundLinesTest, PlacedForEveryCameraFit) {
@@ -97,9 +100,9 @@ TEST_F(BackgroundLinesTest, PlacedForEveryCameraFit) {
         EXPECT_NEAR(Rect(0)->AnchoredPosition.y, 62.f * c.o, 1e-3f);
         EXPECT_NEAR(Rect(1)->AnchoredPosition.y, 36.f * c.o, 1e-3f);
         EXPECT_EQ(Rect(0)->AnchoredPosition.x, 0.f);
-        EXPECT_EQ(gm->BackgroundLine(0)->FontSize, c.size);
-        EXPECT_EQ(gm->BackgroundLine(1)->FontSize, c.size);
-        const glm::vec2 size = eng::RectTransform::Of(gm->BackgroundLinesCanvas()->GetNode())->SizeDelta;
+        EXPECT_EQ(gm->Dressing().BackgroundLine(0)->FontSize, c.size);
+        EXPECT_EQ(gm->Dressing().BackgroundLine(1)->FontSize, c.size);
+        const glm::vec2 size = eng::RectTransform::Of(gm->Dressing().BackgroundLinesCanvas()->GetNode())->SizeDelta;
         EXPECT_NEAR(size.x, (2.f * c.o * c.aspect + 2.f) * 100.f, 1e-2f);
         EXPECT_NEAR(size.y, (2.f * c.o + 2.f) * 100.f, 1e-2f);
         // In the world: the upper line 0.62 o above the view's centre.
@@ -107,7 +110,7 @@ TEST_F(BackgroundLinesTest, PlacedForEveryCameraFit) {
         EXPECT_NEAR((corners[0].y + corners[1].y) * 0.5f, 0.62f * c.o, 1e-3f);
         // Each line is drawn within the visible width.
         for (int line = 0; line < 2; ++line) {
-            eng::Text* t = gm->BackgroundLine(line);
+            eng::Text* t = gm->Dressing().BackgroundLine(line);
             float widest = 0.f;
             for (const eng::TextLine& l : t->Layout().Lines()) widest = std::max(widest, l.Width);
             EXPECT_GT(widest, 0.f);
@@ -115,7 +118,7 @@ TEST_F(BackgroundLinesTest, PlacedForEveryCameraFit) {
         }
     }
     gm->TestRestoreBaseCamera();
-    EXPECT_EQ(gm->BackgroundLine(0)->FontSize, 110);
+    EXPECT_EQ(gm->Dressing().BackgroundLine(0)->FontSize, 110);
     EXPECT_NEAR(Rect(0)->AnchoredPosition.y, 310.f, 1e-3f);
     EXPECT_NEAR(Rect(1)->AnchoredPosition.y, 180.f, 1e-3f);
 }
@@ -125,10 +128,10 @@ TEST_F(BackgroundLinesTest, ALanguageChangeRefillsTheTextsAndKeepsThePlace) {
     const glm::vec2 before = Rect(0)->AnchoredPosition;
     for (int lang : {trw::Strings::HANT, trw::Strings::ZH, trw::Strings::EN}) {
         gm->SetLanguage(lang);
-        EXPECT_EQ(gm->BackgroundLine1Text(), trw::Strings::Get(lang, "bgline1"));
-        EXPECT_EQ(gm->BackgroundLine2Text(), trw::Strings::Get(lang, "bgline2"));
+        EXPECT_EQ(gm->Dressing().BackgroundLine1Text(), trw::Strings::Get(lang, "bgline1"));
+        EXPECT_EQ(gm->Dressing().BackgroundLine2Text(), trw::Strings::Get(lang, "bgline2"));
         EXPECT_EQ(Rect(0)->AnchoredPosition, before);
-        EXPECT_EQ(gm->BackgroundLine(0)->FontSize, 110);
+        EXPECT_EQ(gm->Dressing().BackgroundLine(0)->FontSize, 110);
     }
 }
 
@@ -159,12 +162,12 @@ protected:
 
 TEST_F(BackgroundLinesNoFontTest, AMissingFontIsLoggedAndTheLinesAreStillMade) {
     EXPECT_EQ(_log->Count("TRW CJK font not found for background lines"), 1);
-    ASSERT_TRUE(gm->BackgroundLinesBuilt());
-    EXPECT_EQ(gm->BackgroundLine(0)->Font, nullptr);
-    EXPECT_EQ(gm->BackgroundLine1Text(), trw::Strings::Get(0, "bgline1"));
+    ASSERT_TRUE(gm->Dressing().BackgroundLinesBuilt());
+    EXPECT_EQ(gm->Dressing().BackgroundLine(0)->Font, nullptr);
+    EXPECT_EQ(gm->Dressing().BackgroundLine1Text(), trw::Strings::Get(0, "bgline1"));
     gm->TestSetAspectOverride(0.45f);
-    EXPECT_EQ(gm->BackgroundLine(0)->FontSize, 220);
+    EXPECT_EQ(gm->Dressing().BackgroundLine(0)->FontSize, 220);
     Frames(3);
     gm->SetLanguage(2);
-    EXPECT_EQ(gm->BackgroundLine2Text(), trw::Strings::Get(2, "bgline2"));
+    EXPECT_EQ(gm->Dressing().BackgroundLine2Text(), trw::Strings::Get(2, "bgline2"));
 }

@@ -1,5 +1,7 @@
-// GameManager: the head pictures and their materials, the bomb's materials, the juice colours sampled from the
+// HeadAssets: the head pictures and their materials, the bomb's materials, the juice colours sampled from the
 // pictures, the juice bursts (with their stand-in particle systems) and the halves of a cut head.
+#include "game/HeadAssets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -100,30 +102,41 @@ std::vector<uint16_t> Utf16Units(const std::string& s) {
 
 }  // namespace
 
+HeadAssets::HeadAssets(GameManager& owner) : _owner(owner) {}
+
+HeadAssets::~HeadAssets() = default;
+
 // ---- pictures and materials ----
 
-void GameManager::LoadSprites() {
+void HeadAssets::LoadSprites() {
     while (_picturesRequested < PictureCount) RequestNextPicture();
 }
 
-void GameManager::RequestNextPicture() {
+void HeadAssets::StreamPictures() {
+    // One a frame once the first frame is on screen (each arrives before the next is asked for).
+    if (_firstFrameDone && _picturesPending == 0 && _picturesRequested < PictureCount) RequestNextPicture();
+    _firstFrameDone = true;
+}
+
+void HeadAssets::RequestNextPicture() {
     static_assert(PictureCount == HeadDefs::Count + 1);
     const int i = _picturesRequested++;
     ++_picturesPending;
-    const eng::Ref<GameManager> self(this);
+    // The picture may arrive after the controller (and so this object) is gone.
+    const eng::Ref<GameManager> self(&_owner);
     if (i < HeadDefs::Count) {
         const std::string& id = HeadDefs::All()[static_cast<size_t>(i)].Id;
         eng::Texture::Fetch("Heads/" + id, [self, id](std::shared_ptr<eng::Texture> picture) {
-            if (GameManager* gm = self.Get()) gm->TakeHeadPicture(id, std::move(picture));
+            if (GameManager* gm = self.Get()) gm->Assets().TakeHeadPicture(id, std::move(picture));
         });
     } else {
         eng::Texture::Fetch("Misc/sindle-bomb-pd", [self](std::shared_ptr<eng::Texture> picture) {
-            if (GameManager* gm = self.Get()) gm->TakeBombPicture(std::move(picture));
+            if (GameManager* gm = self.Get()) gm->Assets().TakeBombPicture(std::move(picture));
         });
     }
 }
 
-void GameManager::TakeHeadPicture(const std::string& id, std::shared_ptr<eng::Texture> picture) {
+void HeadAssets::TakeHeadPicture(const std::string& id, std::shared_ptr<eng::Texture> picture) {
     --_picturesPending;
     if (!picture) {
         eng::Log::Error("TRW missing head texture: " + id);
@@ -138,7 +151,7 @@ void GameManager::TakeHeadPicture(const std::string& id, std::shared_ptr<eng::Te
     }
 }
 
-void GameManager::TakeBombPicture(std::shared_ptr<eng::Texture> bomb) {
+void HeadAssets::TakeBombPicture(std::shared_ptr<eng::Texture> bomb) {
     --_picturesPending;
     if (!bomb) {
         eng::Log::Error("TRW missing bomb texture");
@@ -169,29 +182,29 @@ void GameManager::TakeBombPicture(std::shared_ptr<eng::Texture> bomb) {
     _sparkMaterial->EmissionEnabled = true;
 }
 
-std::shared_ptr<eng::Material> GameManager::HeadMaterial(const std::string& id) const {
+std::shared_ptr<eng::Material> HeadAssets::HeadMaterial(const std::string& id) const {
     EnsurePictures();
     const auto it = _headMaterials.find(id);
     return it == _headMaterials.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<eng::Sprite> GameManager::HeadSprite(const std::string& id) const {
+std::shared_ptr<eng::Sprite> HeadAssets::HeadSprite(const std::string& id) const {
     EnsurePictures();
     const auto it = _headSprites.find(id);
     return it == _headSprites.end() ? nullptr : it->second;
 }
 
-bool GameManager::HeadsAre3D() const {
+bool HeadAssets::HeadsAre3D() const {
     return HeadMaterialCount() == HeadDefs::Count && _bombMaterial != nullptr;
 }
 
-int GameManager::SphereVertexCount() const {
+int HeadAssets::SphereVertexCount() const {
     return HeadGeometry::SphereMesh()->VertexCount();
 }
 
 // ---- juice colours ----
 
-glm::vec4 GameManager::FallbackJuiceColor(const std::string& id) {
+glm::vec4 HeadAssets::FallbackJuiceColor(const std::string& id) {
     int32_t hash = 0;
     for (uint16_t unit : Utf16Units(id))
         hash = static_cast<int32_t>(static_cast<uint32_t>(hash) * 31u + unit);  // wraps like 32-bit ints do
@@ -200,7 +213,7 @@ glm::vec4 GameManager::FallbackJuiceColor(const std::string& id) {
     return glm::vec4(HsvToRgb(static_cast<float>(m) / 360.f, 0.7f, 0.9f), 1.f);
 }
 
-glm::vec4 GameManager::SampleJuiceColor(const eng::Texture& tex, const std::string& id) {
+glm::vec4 HeadAssets::SampleJuiceColor(const eng::Texture& tex, const std::string& id) {
     const int w = tex.Width(), h = tex.Height();
     if (h < 1 || w < 1) return FallbackJuiceColor(id);
     std::vector<eng::Color32> pixels;
@@ -245,36 +258,36 @@ glm::vec4 GameManager::SampleJuiceColor(const eng::Texture& tex, const std::stri
     return glm::vec4(HsvToRgb(mean.x, std::max(mean.y, 0.68f), std::max(mean.z, 0.88f)), 1.f);
 }
 
-glm::vec4 GameManager::JuiceColor(const std::string& id) const {
+glm::vec4 HeadAssets::JuiceColor(const std::string& id) const {
     EnsurePictures();
     const auto it = _juiceColors.find(id);
     return it == _juiceColors.end() ? DefaultJuiceColor : it->second;
 }
 
-bool GameManager::HasJuiceColor(const std::string& id) const {
+bool HeadAssets::HasJuiceColor(const std::string& id) const {
     EnsurePictures();
     return _juiceColors.count(id) > 0;
 }
 
-glm::vec4 GameManager::LastJuiceColor() const {
-    return Effects ? Effects->LastJuiceColor() : glm::vec4(0.f);
+glm::vec4 HeadAssets::LastJuiceColor() const {
+    return _owner.Effects ? _owner.Effects->LastJuiceColor() : glm::vec4(0.f);
 }
 
-const std::string& GameManager::LastJuiceHeadId() const {
+const std::string& HeadAssets::LastJuiceHeadId() const {
     static const std::string none;
-    return Effects ? Effects->LastJuiceHeadId() : none;
+    return _owner.Effects ? _owner.Effects->LastJuiceHeadId() : none;
 }
 
 // ---- bursts ----
 
-void GameManager::BuildParticles() {
+void HeadAssets::BuildParticles() {
     _juice = MakeParticles("JuiceParticles", 300, 0.7f, 4.5f, 0.14f, DefaultJuiceColor, 1);
     _explosion = MakeParticles("ExplosionParticles", 100, 0.9f, 7.f, 0.3f, {1.f, 0.55f, 0.1f, 1.f}, 1);
 }
 
-eng::ParticleSystem* GameManager::MakeParticles(const char* name, int max, float life, float speed, float size,
-                                                glm::vec4 color, int order) {
-    eng::Node* node = GetScene()->CreateNode(name);
+eng::ParticleSystem* HeadAssets::MakeParticles(const char* name, int max, float life, float speed, float size,
+                                               glm::vec4 color, int order) {
+    eng::Node* node = _owner.GetScene()->CreateNode(name);
     node->SetPosition(glm::vec3(0.f));
     auto* ps = node->AddComponent<eng::ParticleSystem>();
     ps->Loop = false;
@@ -292,18 +305,18 @@ eng::ParticleSystem* GameManager::MakeParticles(const char* name, int max, float
     return ps;
 }
 
-void GameManager::BurstJuice(glm::vec3 pos, glm::vec4 color, const std::string& headId, int count) {
-    if (Effects) {
-        Effects->BurstJuice(pos, color, headId, count);
+void HeadAssets::BurstJuice(glm::vec3 pos, glm::vec4 color, const std::string& headId, int count) {
+    if (SliceEffects* effects = _owner.Effects) {
+        effects->BurstJuice(pos, color, headId, count);
     } else {
         BurstJuice(pos, count);
     }
 }
 
-void GameManager::BurstJuice(glm::vec3 pos, int count) {
-    if (Effects) {
+void HeadAssets::BurstJuice(glm::vec3 pos, int count) {
+    if (SliceEffects* effects = _owner.Effects) {
         static const std::string legacy = "legacy";
-        Effects->BurstJuice(pos, DefaultJuiceColor, legacy, count);
+        effects->BurstJuice(pos, DefaultJuiceColor, legacy, count);
         return;
     }
     eng::ParticleSystem* juice = _juice.Get();
@@ -315,13 +328,9 @@ void GameManager::BurstJuice(glm::vec3 pos, int count) {
     juice->Emit(params, std::min(count, 40));
 }
 
-void GameManager::BurstExplosion(glm::vec3) {
-    _explosionShown = true;
-}
-
 // ---- halves ----
 
-void GameManager::SpawnHalves(Sliceable* s) {
+void HeadAssets::SpawnHalves(Sliceable* s) {
     const std::shared_ptr<eng::Material> headMat = HeadMaterial(s->Def.Id);
     if (!headMat) return;
     const glm::vec3 p = s->GetNode()->Position();
@@ -335,11 +344,11 @@ void GameManager::SpawnHalves(Sliceable* s) {
     };
     const HalfSpec halves[2] = {{HeadGeometry::HemisphereLeft(), HeadGeometry::CutDiscPosX(), -1.f},
                                 {HeadGeometry::HemisphereRight(), HeadGeometry::CutDiscNegX(), 1.f}};
-    eng::Scene* scene = GetScene();
+    eng::Scene* scene = _owner.GetScene();
     for (const HalfSpec& half : halves) {
         eng::Node* node = scene->CreateNode("Half3D");
         node->SetPosition({p.x + half.sign * 0.3f * side, p.y, p.z});
-        node->LocalScale = glm::vec3(HeadScale);
+        node->LocalScale = glm::vec3(GameManager::HeadScale);
         auto* shell = node->AddComponent<eng::MeshRenderer>();
         shell->Mesh = half.shell;
         shell->SharedMaterial = HeadGeometry::TransparentClone(*headMat);

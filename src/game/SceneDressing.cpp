@@ -1,6 +1,6 @@
-// GameManager: the night-sky backdrop, its drifting mist and the two large text lines behind the play. The
-// pictures and the lines' settings come from scene/Backdrop and scene/BackgroundLines; the controller makes the
-// objects once at creation, keeps them sized to the camera and drifts the mist.
+// SceneDressing: the night-sky backdrop, its drifting mist and the two large text lines behind the play.
+#include "game/SceneDressing.h"
+
 #include <string>
 
 #include "engine/core/Log.h"
@@ -22,31 +22,35 @@
 
 namespace trw {
 
-float GameManager::Hash01(int x, int y) {
+SceneDressing::SceneDressing(GameManager& owner) : _owner(owner) {}
+
+SceneDressing::~SceneDressing() = default;
+
+float SceneDressing::Hash01(int x, int y) {
     return Backdrop::Hash01(x, y);
 }
-glm::vec4 GameManager::BlendOver(glm::vec4 dst, glm::vec4 src, float a) {
+glm::vec4 SceneDressing::BlendOver(glm::vec4 dst, glm::vec4 src, float a) {
     return Backdrop::BlendOver(dst, src, a);
 }
 
 // ---- backdrop and mist ----
 
-void GameManager::BuildBackground() {
+void SceneDressing::BuildBackground() {
     std::shared_ptr<eng::Texture> sky = Backdrop::MakeSkyTexture();
     _backgroundTexturePixels = Backdrop::Side;
-    eng::Node* node = GetScene()->CreateNode("Background");
+    eng::Node* node = _owner.GetScene()->CreateNode("Background");
     auto* sr = node->AddComponent<eng::SpriteRenderer>();
     sr->Sprite = eng::Sprite::Create(sky, {0.5f, 0.5f}, 1.f);
     sr->SortingOrder = Backdrop::BackgroundOrder;
     node->LocalPosition = {0.f, 0.f, Backdrop::BackgroundZ};
     // Straight from the camera; without one, the heights' own fallback (half-height 5) and the window's aspect.
-    if (const eng::Camera* cam = eng::Camera::Main(*GetScene()))
+    if (const eng::Camera* cam = eng::Camera::Main(*_owner.GetScene()))
         node->LocalScale = Backdrop::CoverScale(cam->OrthographicSize, cam->Aspect());
     else
-        node->LocalScale = Backdrop::CoverScale(CurrentOrthoSize(), EffectiveAspect());
+        node->LocalScale = Backdrop::CoverScale(_owner.CurrentOrthoSize(), _owner.CurrentAspect());
     _bgTransform = node;
 
-    eng::Node* moon = GetScene()->CreateNode("BackgroundMoon");
+    eng::Node* moon = _owner.GetScene()->CreateNode("BackgroundMoon");
     auto* moonSr = moon->AddComponent<eng::SpriteRenderer>();
     moonSr->Sprite = eng::Sprite::Create(Backdrop::MakeMoonTexture(), {0.5f, 0.5f}, 128.f);
     moonSr->SortingOrder = Backdrop::MoonOrder;
@@ -61,12 +65,12 @@ void GameManager::BuildBackground() {
     BuildMistLayers();
 }
 
-void GameManager::BuildMistLayers() {
+void SceneDressing::BuildMistLayers() {
     auto sprite =
         eng::Sprite::Create(Backdrop::MakeMistTexture(), {0.5f, 0.5f}, static_cast<float>(Backdrop::MistWidth));
     for (size_t k = 0; k < Backdrop::MistLayers.size(); ++k) {
         const Backdrop::MistLayer& layer = Backdrop::MistLayers[k];
-        eng::Node* node = GetScene()->CreateNode("MistLayer" + std::to_string(k + 1));
+        eng::Node* node = _owner.GetScene()->CreateNode("MistLayer" + std::to_string(k + 1));
         auto* sr = node->AddComponent<eng::SpriteRenderer>();
         sr->Sprite = sprite;
         sr->SortingOrder = Backdrop::MistOrder;
@@ -78,15 +82,15 @@ void GameManager::BuildMistLayers() {
     }
 }
 
-void GameManager::ResizeBackground() {
+void SceneDressing::ResizeBackground() {
     eng::Node* bg = _bgTransform.Get();
-    const eng::Camera* cam = eng::Camera::Main(*GetScene());
+    const eng::Camera* cam = eng::Camera::Main(*_owner.GetScene());
     if (!bg || !cam) return;
-    bg->LocalScale = Backdrop::CoverScale(cam->OrthographicSize, EffectiveAspect());
+    bg->LocalScale = Backdrop::CoverScale(cam->OrthographicSize, _owner.CurrentAspect());
     PlaceMoon();
 }
 
-void GameManager::PlaceMoon() {
+void SceneDressing::PlaceMoon() {
     const eng::Node* bg = _bgTransform.Get();
     eng::Node* moon = _bgMoon.Get();
     if (!bg || !moon) return;
@@ -95,9 +99,9 @@ void GameManager::PlaceMoon() {
     moon->LocalScale = {disc.Size, disc.Size, 1.f};
 }
 
-void GameManager::DriftMist() {
+void SceneDressing::DriftMist() {
     if (_mistLayers.empty()) return;
-    const eng::Camera* cam = eng::Camera::Main(*GetScene());
+    const eng::Camera* cam = eng::Camera::Main(*_owner.GetScene());
     const float w = cam ? Backdrop::MistWrapLimit(cam->OrthographicSize, cam->Aspect()) : 13.f;
     const float dt = eng::Time::DeltaTime();
     for (size_t k = 0; k < _mistLayers.size(); ++k) {
@@ -109,27 +113,27 @@ void GameManager::DriftMist() {
     }
 }
 
-float GameManager::BackgroundCoverHeight() const {
+float SceneDressing::BackgroundCoverHeight() const {
     const eng::Node* bg = _bgTransform.Get();
     return bg ? bg->LocalScale.y * static_cast<float>(Backdrop::Side) : 0.f;
 }
 
-eng::Node* GameManager::BackgroundNode() const {
+eng::Node* SceneDressing::BackgroundNode() const {
     return _bgTransform.Get();
 }
 
-eng::Node* GameManager::MistLayer(int i) const {
+eng::Node* SceneDressing::MistLayer(int i) const {
     if (i < 0 || i >= static_cast<int>(_mistLayers.size())) return nullptr;
     return _mistLayers[static_cast<size_t>(i)].Get();
 }
 
 // ---- background text lines ----
 
-void GameManager::BuildBackgroundLines() {
+void SceneDressing::BuildBackgroundLines() {
     _bgFont = eng::Font::Load("Fonts/CJKFont");
     if (!_bgFont) eng::Log::Error("TRW CJK font not found for background lines");
-    eng::Camera* cam = eng::Camera::Main(*GetScene());
-    eng::Canvas* canvas = BackgroundLines::MakeCanvas(*GetScene(), cam ? cam->GetNode() : nullptr);
+    eng::Camera* cam = eng::Camera::Main(*_owner.GetScene());
+    eng::Canvas* canvas = BackgroundLines::MakeCanvas(*_owner.GetScene(), cam ? cam->GetNode() : nullptr);
     _bgCanvas = canvas;
     _bgText1 = MakeBgLine(canvas->GetNode(), "BgLine1");
     _bgText2 = MakeBgLine(canvas->GetNode(), "BgLine2");
@@ -137,26 +141,26 @@ void GameManager::BuildBackgroundLines() {
     UpdateBackgroundLinePositions();
 }
 
-eng::Text* GameManager::MakeBgLine(eng::Node* parent, const std::string& name) {
+eng::Text* SceneDressing::MakeBgLine(eng::Node* parent, const std::string& name) {
     return BackgroundLines::MakeLine(parent, name, _bgFont);
 }
 
-void GameManager::UpdateBackgroundLines() {
-    const float o = CurrentOrthoSize();
-    const float a = EffectiveAspect();
+void SceneDressing::UpdateBackgroundLines() {
+    const float o = _owner.CurrentOrthoSize();
+    const float a = _owner.CurrentAspect();
     if (eng::Text* t = _bgText1.Get()) {
-        t->SetText(Strings::Get(Language, "bgline1"));
+        t->SetText(Strings::Get(_owner.Language, "bgline1"));
         BackgroundLines::Place(*t, o, a, BackgroundLines::UpperHeight);
     }
     if (eng::Text* t = _bgText2.Get()) {
-        t->SetText(Strings::Get(Language, "bgline2"));
+        t->SetText(Strings::Get(_owner.Language, "bgline2"));
         BackgroundLines::Place(*t, o, a, BackgroundLines::LowerHeight);
     }
 }
 
-void GameManager::UpdateBackgroundLinePositions() {
-    const float o = CurrentOrthoSize();
-    const float a = EffectiveAspect();
+void SceneDressing::UpdateBackgroundLinePositions() {
+    const float o = _owner.CurrentOrthoSize();
+    const float a = _owner.CurrentAspect();
     if (eng::Canvas* canvas = _bgCanvas.Get()) {
         eng::Node* node = canvas->GetNode();
         node->LocalPosition = {0.f, 0.f, BackgroundLines::Z};
@@ -166,30 +170,30 @@ void GameManager::UpdateBackgroundLinePositions() {
     if (eng::Text* t = _bgText2.Get()) BackgroundLines::Place(*t, o, a, BackgroundLines::LowerHeight);
 }
 
-bool GameManager::BackgroundLinesBuilt() const {
+bool SceneDressing::BackgroundLinesBuilt() const {
     return _bgText1.Alive() && _bgText2.Alive();
 }
 
-std::string GameManager::BackgroundLine1Text() const {
+std::string SceneDressing::BackgroundLine1Text() const {
     const eng::Text* t = _bgText1.Get();
     return t ? t->GetText() : std::string();
 }
 
-std::string GameManager::BackgroundLine2Text() const {
+std::string SceneDressing::BackgroundLine2Text() const {
     const eng::Text* t = _bgText2.Get();
     return t ? t->GetText() : std::string();
 }
 
-int32_t GameManager::BackgroundLineSortingOrder() const {
+int32_t SceneDressing::BackgroundLineSortingOrder() const {
     const eng::Canvas* canvas = _bgCanvas.Get();
     return canvas ? canvas->SortingOrder : BackgroundLines::SortingOrder;
 }
 
-eng::Canvas* GameManager::BackgroundLinesCanvas() const {
+eng::Canvas* SceneDressing::BackgroundLinesCanvas() const {
     return _bgCanvas.Get();
 }
 
-eng::Text* GameManager::BackgroundLine(int i) const {
+eng::Text* SceneDressing::BackgroundLine(int i) const {
     return (i == 0 ? _bgText1 : _bgText2).Get();
 }
 
