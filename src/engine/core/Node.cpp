@@ -27,7 +27,6 @@ Node::~Node() = default;
 
 void Node::SetParent(Node* parent, bool keepWorld) {
     if (parent == _parent || parent == this || (parent && parent->IsDescendantOf(this))) return;
-    const bool wasActive = ActiveInHierarchy();
     const glm::vec3 worldPos = Position();
     const glm::quat worldRot = Rotation();
     const glm::vec3 worldScale = LossyScale();
@@ -43,8 +42,8 @@ void Node::SetParent(Node* parent, bool keepWorld) {
         const glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.f);
         LocalScale = worldScale / glm::max(glm::abs(parentScale), glm::vec3(1e-8f)) * glm::sign(parentScale);
     }
-    const bool nowActive = ActiveInHierarchy();
-    if (wasActive != nowActive) PropagateActive(nowActive);
+    // Every cached state of the moved subtree is right before the first component hears of the change.
+    if (RefreshActiveInHierarchy()) PropagateActive(_activeInHierarchy);
 }
 
 Node* Node::FindChild(std::string_view path) const {
@@ -70,17 +69,22 @@ bool Node::IsDescendantOf(const Node* ancestor) const {
     return false;
 }
 
-bool Node::ActiveInHierarchy() const {
-    for (const Node* n = this; n; n = n->_parent)
-        if (!n->_activeSelf) return false;
+bool Node::RefreshActiveInHierarchy() {
+    const bool now = _activeSelf && (!_parent || _parent->_activeInHierarchy);
+    if (now == _activeInHierarchy) return false;
+    _activeInHierarchy = now;
+    // A child switched off itself stays off, and so does everything under it: nothing there changes.
+    for (Node* child : _children)
+        if (child->_activeSelf) child->RefreshActiveInHierarchy();
     return true;
 }
 
 void Node::SetActive(bool active) {
     if (_activeSelf == active) return;
-    const bool parentActive = !_parent || _parent->ActiveInHierarchy();
     _activeSelf = active;
-    if (parentActive) PropagateActive(active);
+    // The whole subtree's state is updated first, so a component switched on or off below sees the new state of
+    // every node, as it would if the parents were asked.
+    if (RefreshActiveInHierarchy()) PropagateActive(_activeInHierarchy);
 }
 
 void Node::PropagateActive(bool nowActive) {

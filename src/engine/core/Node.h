@@ -36,7 +36,9 @@ public:
 
     // ---- activity ----
     bool ActiveSelf() const { return _activeSelf; }
-    bool ActiveInHierarchy() const;
+    // This node and every ancestor switched on. Kept up to date by SetActive and SetParent (it is asked for every
+    // component every frame, so it is not worked out by walking the parents).
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool active);
 
     // ---- transform ----
@@ -96,6 +98,8 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void AwakeAndEnable(Component* c);
     void PropagateActive(bool nowActive);
+    // Sets the cached state of this node and its descendants from the parent's; true when this node's changed.
+    bool RefreshActiveInHierarchy();
 
     Scene* _scene;
     std::string _name;
@@ -103,6 +107,7 @@ private:
     std::vector<Node*> _children;
     std::vector<std::unique_ptr<Component>> _components;
     bool _activeSelf = true;
+    bool _activeInHierarchy = true;
     size_t _sceneIndex = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,92 @@ TEST_F(SceneTest, InactiveNodeDefersAwakeAndSkipsUpdate) {
     EXPECT_EQ(events, (std::vector<std::string>{"c:OnDisable"}));
     r->SetEnabled(true);
     EXPECT_EQ(events.back(), "c:OnEnable");
+}
+
+namespace {
+// Counts how often it was switched on and off, and what its node's first child looked like at that moment.
+class Switched : public Component {
+public:
+    int enables = 0, disables = 0;
+    bool childActiveAtLastCall = false;
+    bool On() const { return enables - disables == 1; }
+
+protected:
+    void Note() {
+        const Node* node = GetNode();
+        childActiveAtLastCall = node->ChildCount() > 0 && node->Child(0)->ActiveInHierarchy();
+    }
+    void OnEnable() override {
+        ++enables;
+        Note();
+    }
+    void OnDisable() override {
+        ++disables;
+        Note();
+    }
+};
+
+bool ActiveByWalkingParents(const Node* n) {
+    for (; n; n = n->Parent())
+        if (!n->ActiveSelf()) return false;
+    return true;
+}
+}  // namespace
+
+TEST_F(SceneTest, ActiveInHierarchyFollowsAncestorsAndReparenting) {
+    Scene scene;
+    Node* r1 = scene.CreateNode("r1");
+    Node* a = scene.CreateNode("a", r1);
+    Node* b = scene.CreateNode("b", a);
+    Node* c = scene.CreateNode("c", b);
+    Node* r2 = scene.CreateNode("r2");
+    r2->SetActive(false);
+    const std::vector<Node*> all{r1, a, b, c, r2};
+    std::vector<Switched*> parts;
+    for (Node* n : all) parts.push_back(n->AddComponent<Switched>());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"middle off", [&] { a->SetActive(false); }},
+        {"below an off node, off too", [&] { b->SetActive(false); }},
+        {"middle on, b stays off", [&] { a->SetActive(true); }},
+        {"b on again", [&] { b->SetActive(true); }},
+        {"moved under an inactive root", [&] { b->SetParent(r2); }},
+        {"that root on", [&] { r2->SetActive(true); }},
+        {"grandchild moved back, keeping the world", [&] { c->SetParent(r1, true); }},
+        {"top root off", [&] { r1->SetActive(false); }},
+        {"grandchild made a root of its own", [&] { c->SetParent(nullptr); }},
+        {"switched off, then moved under an active node",
+         [&] {
+             c->SetActive(false);
+             c->SetParent(r2);
+         }},
+        {"on under the active node", [&] { c->SetActive(true); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(all[i]->ActiveInHierarchy(), ActiveByWalkingParents(all[i])) << what << ": " << all[i]->Name();
+            EXPECT_EQ(parts[i]->On(), all[i]->ActiveInHierarchy()) << what << ": " << all[i]->Name();
+        }
+    }
+}
+
+TEST_F(SceneTest, SwitchedComponentSeesItsChildrenAlreadyChanged) {
+    Scene scene;
+    Node* parent = scene.CreateNode("p");
+    Node* child = scene.CreateNode("c", parent);
+    Node* root = scene.CreateNode("r");
+    auto* s = parent->AddComponent<Switched>();
+    EXPECT_TRUE(s->childActiveAtLastCall);
+    parent->SetActive(false);
+    EXPECT_FALSE(s->childActiveAtLastCall);
+    parent->SetActive(true);
+    EXPECT_TRUE(s->childActiveAtLastCall);
+    root->SetActive(false);
+    parent->SetParent(root);
+    EXPECT_EQ(s->disables, 2);
+    EXPECT_FALSE(s->childActiveAtLastCall);
+    EXPECT_FALSE(child->ActiveInHierarchy());
 }
 
 TEST_F(SceneTest, ComponentAddedDuringUpdateStartsNextFrame) {
