@@ -122,7 +122,9 @@ void Spawner::ClearAll() {
     for (const auto& ref : _active)
         if (Sliceable* s = ref.Get()) scene->Destroy(s->GetNode());
     _active.clear();
-    for (HalfPiece* half : scene->FindAll<HalfPiece>(true)) scene->Destroy(half->GetNode());
+    scene->FindAllInto(_halves, true);
+    for (HalfPiece* half : _halves) half->Remove();
+    _halves.clear();
     _timer = 0.35f;
 }
 

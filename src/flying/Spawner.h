@@ -12,6 +12,7 @@
 namespace trw {
 
 class GameManager;
+class HalfPiece;
 class Sliceable;
 
 class Spawner : public eng::Component {
@@ -48,6 +49,7 @@ private:
     int _totalSpawns = 0;
     std::vector<eng::Ref<Sliceable>> _active;
     std::vector<eng::Ref<Sliceable>> _snapshot;
+    std::vector<HalfPiece*> _halves;  // ClearAll's list, kept between calls
     float _timer = 0.f;
     eng::Ref<GameManager> _gm;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/SliceEffects.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -147,6 +148,7 @@ void HeadAssets::TakeHeadPicture(const std::string& id, std::shared_ptr<eng::Tex
     if (auto sphere = HeadGeometry::BuildSphereTexture(*picture)) {
         auto material = HeadGeometry::LitMaterial(std::move(sphere), 0.38f, 0.f);
         material->Name = "TRW_Head_" + id;
+        _halfPool.ShellMaterial(material);  // made now, so no cut makes it
         _headMaterials[id] = std::move(material);
     }
 }
@@ -283,6 +285,7 @@ const std::string& HeadAssets::LastJuiceHeadId() const {
 void HeadAssets::BuildParticles() {
     _juice = MakeParticles("JuiceParticles", 300, 0.7f, 4.5f, 0.14f, DefaultJuiceColor, 1);
     _explosion = MakeParticles("ExplosionParticles", 100, 0.9f, 7.f, 0.3f, {1.f, 0.55f, 0.1f, 1.f}, 1);
+    _halfPool.Build(*_owner.GetScene());
 }
 
 eng::ParticleSystem* HeadAssets::MakeParticles(const char* name, int max, float life, float speed, float size,
@@ -336,6 +339,10 @@ void HeadAssets::SpawnHalves(Sliceable* s) {
     const glm::vec3 p = s->GetNode()->Position();
     const float side = s->Velocity.x < 0.f ? -1.f : 1.f;
     const glm::vec4 juice = JuiceColor(s->Def.Id);
+    // The halves come from the pool and draw with its shared materials: the shell's of this head kind and the
+    // one of every cut face, whose darkened juice colour (and every fade) is the renderer's own colour.
+    const std::shared_ptr<eng::Material> shellMat = _halfPool.ShellMaterial(headMat);
+    const std::shared_ptr<eng::Material>& cutMat = _halfPool.CutMaterial();
 
     struct HalfSpec {
         const std::shared_ptr<eng::Mesh>& shell;
@@ -344,35 +351,25 @@ void HeadAssets::SpawnHalves(Sliceable* s) {
     };
     const HalfSpec halves[2] = {{HeadGeometry::HemisphereLeft(), HeadGeometry::CutDiscPosX(), -1.f},
                                 {HeadGeometry::HemisphereRight(), HeadGeometry::CutDiscNegX(), 1.f}};
-    eng::Scene* scene = _owner.GetScene();
     for (const HalfSpec& half : halves) {
-        eng::Node* node = scene->CreateNode("Half3D");
+        HalfPiece* piece = _halfPool.Take();
+        if (!piece) return;
+        eng::Node* node = piece->GetNode();
         node->SetPosition({p.x + half.sign * 0.3f * side, p.y, p.z});
+        node->LocalRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
         node->LocalScale = glm::vec3(GameManager::HeadScale);
-        auto* shell = node->AddComponent<eng::MeshRenderer>();
+        eng::MeshRenderer* shell = piece->ShellRenderer();
+        eng::MeshRenderer* cut = piece->CutRenderer();
+        ENG_ASSERT(shell != nullptr && cut != nullptr, "a pooled half has its shell and cut face renderers");
+        if (!shell || !cut) continue;
         shell->Mesh = half.shell;
-        shell->SharedMaterial = HeadGeometry::TransparentClone(*headMat);
-        // See-through shells draw without depth writes, so only their outer wall may draw (the triangles face
-        // inwards); looking into the open side one sees the cut face instead of the inside of the portrait.
-        shell->SharedMaterial->Cull = eng::CullMode::Front;
-
-        eng::Node* face = scene->CreateNode("CutFace", node);
-        face->LocalPosition = glm::vec3(0.f);
-        face->LocalRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
-        face->LocalScale = glm::vec3(1.f);
-        auto cutBase = HeadGeometry::LitMaterial(nullptr, 0.6f, 0.f);
-        cutBase->Name = "TRW_CutFace";
-        cutBase->Color = juice * 0.55f;
-        cutBase->MainTexture = nullptr;
-        // The cut discs wind the way their normals point (outwards), unlike the inward-wound shells.
-        cutBase->Cull = eng::CullMode::Back;
-        auto* cut = face->AddComponent<eng::MeshRenderer>();
+        shell->SharedMaterial = shellMat;
+        shell->Color = glm::vec4(1.f);
         cut->Mesh = half.cut;
-        cut->SharedMaterial = HeadGeometry::TransparentClone(*cutBase);
-
-        auto* piece = node->AddComponent<HalfPiece>();
-        piece->Init3D({half.sign * 2.6f * side + 0.4f * s->Velocity.x, 3.2f}, -half.sign * 240.f * side,
-                      shell->SharedMaterial, cut->SharedMaterial);
+        cut->SharedMaterial = cutMat;
+        cut->Color = juice * 0.55f;
+        piece->Init3D({half.sign * 2.6f * side + 0.4f * s->Velocity.x, 3.2f}, -half.sign * 240.f * side, shellMat,
+                      cutMat);
     }
 }
 

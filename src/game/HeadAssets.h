@@ -12,6 +12,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/Object.h"
+#include "flying/HalfPool.h"
 
 namespace eng {
 class Material;
@@ -101,13 +102,16 @@ public:
     const std::string& LastJuiceHeadId() const;
 
     // ---- bursts and halves ----
-    // Start-up: the two particle systems that stand in for the effects component when it is missing.
+    // Start-up: the two particle systems that stand in for the effects component when it is missing, and the
+    // pool of halves.
     void BuildParticles();
     // A juice burst by the effects, or (without them) by the stand-in particle system.
     void BurstJuice(glm::vec3 pos, glm::vec4 color, const std::string& headId, int count);
     void BurstJuice(glm::vec3 pos, int count);
-    // Replaces a cut head by two hemispheres closed by cut faces in its darkened juice colour.
+    // Replaces a cut head by two hemispheres closed by cut faces in its darkened juice colour, taken from the
+    // pool of halves.
     void SpawnHalves(Sliceable* s);
+    const HalfPool& Halves() const { return _halfPool; }
 
 private:
     friend struct HeadAssetsTestAccess;
@@ -139,6 +143,7 @@ private:
     std::shared_ptr<eng::Material> _sparkMaterial;
     eng::Ref<eng::ParticleSystem> _juice;
     eng::Ref<eng::ParticleSystem> _explosion;
+    HalfPool _halfPool;
 };
 
 }  // namespace trw

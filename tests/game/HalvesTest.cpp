@@ -22,8 +22,7 @@ protected:
     std::vector<HalfPiece*> Cut(const char* id, glm::vec2 pos, glm::vec2 vel) {
         HeadAt(id, pos, vel);
         EXPECT_EQ(gm->TrySliceSegment({pos.x - 2.f, pos.y}, {pos.x + 2.f, pos.y}, ++_stroke), 1);
-        std::vector<HalfPiece*> halves = scene.FindAll<HalfPiece>(true);
-        return halves;
+        return scene.FindAll<HalfPiece>();
     }
     static eng::MeshRenderer* Shell(HalfPiece* h) { return h->GetNode()->GetComponent<eng::MeshRenderer>(); }
     static eng::MeshRenderer* Face(HalfPiece* h) {
@@ -71,7 +70,7 @@ TEST_F(HalvesTest, StartValuesMirrorWithTheHeadsDirection) {
     }
 }
 
-TEST_F(HalvesTest, MaterialsAreTheHalfsOwnAndSeeThrough) {
+TEST_F(HalvesTest, MaterialsAreSharedAndSeeThroughAndTheColoursTheHalfsOwn) {
     StartQuietGame();
     const std::vector<HalfPiece*> halves = Cut("kesh", {0.f, 0.f}, {1.f, 0.f});
     ASSERT_EQ(halves.size(), 2u);
@@ -82,25 +81,41 @@ TEST_F(HalvesTest, MaterialsAreTheHalfsOwnAndSeeThrough) {
         const auto& cut = h->CutMaterial();
         ASSERT_NE(shell, nullptr);
         ASSERT_NE(cut, nullptr);
-        EXPECT_EQ(Shell(h)->SharedMaterial, shell) << "the half fades the material it draws with";
+        EXPECT_EQ(Shell(h)->SharedMaterial, shell);
         EXPECT_EQ(Face(h)->SharedMaterial, cut);
-        EXPECT_NE(shell, head);
+        EXPECT_NE(shell, head) << "the head itself stays opaque";
         EXPECT_EQ(shell->MainTexture, head->MainTexture);
         EXPECT_TRUE(shell->AlphaBlend);
         EXPECT_FALSE(shell->ZWrite);
+        EXPECT_EQ(shell->Cull, eng::CullMode::Front);
         EXPECT_EQ(cut->MainTexture, nullptr);
         EXPECT_FLOAT_EQ(cut->Smoothness, 0.6f);
-        EXPECT_EQ(cut->Color, juice * 0.55f);
         EXPECT_TRUE(cut->AlphaBlend);
+        EXPECT_EQ(cut->Color, glm::vec4(1.f)) << "the face's colour is its renderer's";
+        EXPECT_EQ(Face(h)->Color, juice * 0.55f);
+        EXPECT_EQ(Shell(h)->Color, glm::vec4(1.f));
         EXPECT_EQ(Face(h)->GetNode()->LocalPosition, glm::vec3(0.f));
     }
-    EXPECT_NE(halves[0]->ShellMaterial(), halves[1]->ShellMaterial());
-    EXPECT_NE(halves[0]->CutMaterial(), halves[1]->CutMaterial());
+    // One shell material per head kind and one cut-face material for all: the halves draw together.
+    EXPECT_EQ(halves[0]->ShellMaterial(), halves[1]->ShellMaterial());
+    EXPECT_EQ(halves[0]->CutMaterial(), halves[1]->CutMaterial());
+    const std::vector<HalfPiece*> others = Cut("palik", {0.f, 2.f}, {1.f, 0.f});
+    ASSERT_EQ(others.size(), 4u);
+    for (HalfPiece* h : others) {
+        EXPECT_EQ(h->CutMaterial(), halves[0]->CutMaterial());
+        if (h->ShellMaterial() != halves[0]->ShellMaterial()) {
+            EXPECT_EQ(h->ShellMaterial()->MainTexture, gm->Assets().HeadMaterial("palik")->MainTexture);
+        }
+    }
 
-    // From the first step on the cut face takes the fade value; the head material stays opaque white.
+    // From the first step on the cut face takes the fade value; the materials never change.
     Frames(1);
-    for (HalfPiece* h : halves) EXPECT_FLOAT_EQ(h->CutMaterial()->Color.a, 1.f);
+    for (HalfPiece* h : halves) {
+        EXPECT_FLOAT_EQ(Face(h)->Color.a, 1.f);
+        EXPECT_EQ(glm::vec3(Face(h)->Color), glm::vec3(juice * 0.55f));
+    }
     EXPECT_EQ(head->Color, glm::vec4(1.f));
+    EXPECT_EQ(halves[0]->CutMaterial()->Color, glm::vec4(1.f));
 }
 
 TEST_F(HalvesTest, FadeAfterAPauseAndGoWithinASecond) {
@@ -108,8 +123,8 @@ TEST_F(HalvesTest, FadeAfterAPauseAndGoWithinASecond) {
     const std::vector<HalfPiece*> halves = Cut("kesh", {0.f, 0.f}, {1.f, 0.f});
     ASSERT_EQ(halves.size(), 2u);
     HalfPiece* h = halves[0];
-    const auto shell = h->ShellMaterial();
-    const auto cut = h->CutMaterial();
+    eng::MeshRenderer* shell = Shell(h);
+    eng::MeshRenderer* cut = Face(h);
 
     Frames(27);  // 0.45 s
     EXPECT_NEAR(shell->Color.a, 1.f, 1e-5f);
@@ -128,13 +143,39 @@ TEST_F(HalvesTest, FadeAfterAPauseAndGoWithinASecond) {
     EXPECT_NEAR(shell->Color.a, 0.5f, 1e-3f);
     EXPECT_NEAR(cut->Color.a, 0.5f, 1e-3f);
     EXPECT_EQ(shell->Color.r, 1.f) << "only the alpha fades";
+    EXPECT_EQ(h->ShellMaterial()->Color.a, 1.f) << "the shared material is not faded";
 
     // Outside play (a half cut in the pass that ended the game) they carry on, and are gone by 0.95 s.
     gm->CurrentState = trw::GameManager::State::Over;
     Frames(16);
-    EXPECT_EQ(scene.FindAll<HalfPiece>(true).size(), 0u);
-    EXPECT_EQ(scene.Find("Half3D"), nullptr);
-    EXPECT_EQ(scene.Find("CutFace"), nullptr) << "the cut face goes with its half";
+    EXPECT_EQ(scene.FindAll<HalfPiece>().size(), 0u);
+    EXPECT_FALSE(h->GetNode()->ActiveSelf()) << "back in the pool, with its cut face";
+    EXPECT_TRUE(h->Pooled());
+}
+
+TEST_F(HalvesTest, PooledHalvesAreReusedAndStartAfresh) {
+    StartQuietGame();
+    // A first cut of each kind used here, to its end: the pool and the buffers it fills are then warm.
+    Cut("kesh", {0.f, 0.f}, {1.f, 0.f});
+    Frames(60);
+    ASSERT_TRUE(scene.FindAll<HalfPiece>().empty());
+    const size_t pooled = scene.FindAll<HalfPiece>(true).size();
+
+    HeadAt("kesh", {1.f, 1.f}, {-1.f, 0.f});
+    const std::vector<HalfPiece*> before = scene.FindAll<HalfPiece>(true);
+    EXPECT_EQ(gm->TrySliceSegment({-1.f, 1.f}, {3.f, 1.f}, ++_stroke), 1);
+    const std::vector<HalfPiece*> halves = scene.FindAll<HalfPiece>();
+    ASSERT_EQ(halves.size(), 2u);
+    EXPECT_EQ(scene.FindAll<HalfPiece>(true).size(), pooled) << "taken from the pool, none made";
+    for (HalfPiece* h : halves) {
+        EXPECT_NE(std::find(before.begin(), before.end(), h), before.end());
+        EXPECT_FLOAT_EQ(h->Age(), 0.f);
+        EXPECT_EQ(h->GetNode()->LocalScale, glm::vec3(1.5f));
+        EXPECT_EQ(h->GetNode()->LocalRotation, glm::quat(1.f, 0.f, 0.f, 0.f));
+        EXPECT_EQ(Shell(h)->Color, glm::vec4(1.f)) << "no fade left over";
+        EXPECT_TRUE(Face(h)->GetNode()->ActiveInHierarchy());
+    }
+    EXPECT_EQ(halves[0]->GetNode()->Position(), glm::vec3(1.3f, 1.f, 0.f)) << "moving left: mirrored";
 }
 
 TEST_F(HalvesTest, BelowTheDespawnLineTheyGoAtOnce) {
@@ -143,14 +184,15 @@ TEST_F(HalvesTest, BelowTheDespawnLineTheyGoAtOnce) {
     ASSERT_EQ(halves.size(), 2u);
     // Thrown up at 3.2 they rise first, then fall back below the line at about 0.65 s, before their end.
     Frames(30);
-    EXPECT_EQ(scene.FindAll<HalfPiece>(true).size(), 2u);
+    EXPECT_EQ(scene.FindAll<HalfPiece>().size(), 2u);
     Frames(15);
-    EXPECT_TRUE(scene.FindAll<HalfPiece>(true).empty());
+    EXPECT_TRUE(scene.FindAll<HalfPiece>().empty());
     EXPECT_FLOAT_EQ(HalfPiece::DespawnY(), gm->DespawnY());
 }
 
 TEST(HalfPieceTest, WithoutAControllerTheDespawnLineIsMinusNine) {
     ASSERT_EQ(trw::GameManager::Instance(), nullptr);
     EXPECT_FLOAT_EQ(HalfPiece::DespawnY(), -9.f);
-    HalfPiece::SetAlpha(nullptr, 0.5f);  // harmless
+    HalfPiece::SetAlpha(static_cast<eng::Material*>(nullptr), 0.5f);  // harmless
+    HalfPiece::SetAlpha(static_cast<eng::MeshRenderer*>(nullptr), 0.5f);
 }

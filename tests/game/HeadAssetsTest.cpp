@@ -207,11 +207,11 @@ TEST_F(OneHeadMissingTest, CostsOnlyThatHeadItsLook) {
     EXPECT_NE(renderer->SharedMaterial, nullptr);
     EXPECT_EQ(gm->TrySliceSegment({-2.f, 0.f}, {2.f, 0.f}, 1), 1);
     EXPECT_EQ(gm->Score(), 1);
-    EXPECT_TRUE(scene.FindAll<trw::HalfPiece>(true).empty());
+    EXPECT_TRUE(scene.FindAll<trw::HalfPiece>().empty());
 
     HeadAt("palik", {0.f, 1.f});
     EXPECT_EQ(gm->TrySliceSegment({-2.f, 1.f}, {2.f, 1.f}, 2), 1);
-    EXPECT_EQ(scene.FindAll<trw::HalfPiece>(true).size(), 2u);
+    EXPECT_EQ(scene.FindAll<trw::HalfPiece>().size(), 2u);
 }
 
 TEST_F(BombPictureMissingTest, LeavesEveryBombMaterialEmpty) {

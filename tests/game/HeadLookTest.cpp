@@ -124,7 +124,7 @@ TEST_F(HeadLookTest, HalvesShowTheirCutFaces) {
     Frames(1);
     Render("halves-flying");
     gm->PauseToggle();  // the halves hold still while they are turned by hand below
-    std::vector<trw::HalfPiece*> halves = scene.FindAll<trw::HalfPiece>(true);
+    std::vector<trw::HalfPiece*> halves = scene.FindAll<trw::HalfPiece>();
     ASSERT_EQ(halves.size(), 2u);
     // The first half turned to show its cut face, the second turned away from the viewer.
     halves[0]->GetNode()->SetPosition({0.f, 0.9f, 0.f});

@@ -115,11 +115,17 @@ TEST_F(SpawnerTest, ForcedLaunchesWorkWithNaturalSpawningOff) {
 TEST_F(SpawnerTest, ClearAllEmptiesTheFieldAndHalves) {
     StartQuietGame();
     HeadAt("kesh", {0.f, 0.f});
-    scene.CreateNode("half")->AddComponent<trw::HalfPiece>();
+    scene.CreateNode("half")->AddComponent<trw::HalfPiece>();  // not from a pool: destroyed
+    eng::Node* pooled = scene.CreateNode("pooled");
+    pooled->AddComponent<trw::HalfPiece>()->MarkPooled();  // from a pool: goes back to it
+    const eng::Ref<eng::Node> kept(pooled);
     spawner->ClearAll();
     EXPECT_EQ(spawner->ActiveCount(), 0);
     Frames(1);
-    EXPECT_TRUE(scene.FindAll<trw::HalfPiece>(true).empty());
+    EXPECT_TRUE(scene.FindAll<trw::HalfPiece>().empty());
+    EXPECT_EQ(scene.Find("half"), nullptr);
+    ASSERT_TRUE(kept.Alive());
+    EXPECT_FALSE(pooled->ActiveSelf());
     EXPECT_EQ(scene.Find("Head_kesh"), nullptr);
 }
 

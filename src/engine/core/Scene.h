@@ -43,10 +43,16 @@ public:
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
+        FindAllInto(out, includeInactive);
+        return out;
+    }
+    // As FindAll, into out (cleared first): a caller that keeps out allocates nothing once it is large enough.
+    template <class T>
+    void FindAllInto(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         for (Component* c : _components)
             if (c && !c->_destroyed && (includeInactive || c->IsActiveAndEnabled()))
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-        return out;
     }
     template <class T>
     T* FindFirst(bool includeInactive = false) const {

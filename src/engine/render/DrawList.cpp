@@ -46,9 +46,10 @@ QuadVertex* DrawList::AddQuads(const Material* material, const Texture* texture,
     return _vertices.data() + first;
 }
 
-void DrawList::AddMesh(const Mesh* mesh, const Material* material, const glm::mat4& model, int sortingOrder) {
+void DrawList::AddMesh(const Mesh* mesh, const Material* material, const glm::mat4& model, int sortingOrder,
+                       const glm::vec4& color) {
     if (!mesh) return;
-    _meshes.push_back(MeshItem{mesh, material, model, DepthOf(glm::vec3(model[3])), sortingOrder, _sequence++});
+    _meshes.push_back(MeshItem{mesh, material, model, color, DepthOf(glm::vec3(model[3])), sortingOrder, _sequence++});
 }
 
 }  // namespace eng

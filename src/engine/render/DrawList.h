@@ -13,6 +13,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/render/Color32.h"
 
@@ -49,15 +50,18 @@ public:
     QuadVertex* AddQuads(const Material* material, const Texture* texture, int quadCount, int sortingOrder,
                          const glm::vec3& depthPoint);
 
-    // A mesh with a world matrix: opaque-queue materials draw in the opaque pass (instanced with other draws of
-    // the same mesh and material), others in the blended pass.
-    void AddMesh(const Mesh* mesh, const Material* material, const glm::mat4& model, int sortingOrder);
+    // A mesh with a world matrix and a colour that multiplies the material's for this draw only: opaque-queue
+    // materials draw in the opaque pass, others in the blended pass; either way draws of the same mesh and
+    // material that follow one another in the pass are one instanced draw call (the colour is per instance).
+    void AddMesh(const Mesh* mesh, const Material* material, const glm::mat4& model, int sortingOrder,
+                 const glm::vec4& color = glm::vec4(1.f));
 
     // ---- renderer side ----
     struct MeshItem {
         const Mesh* mesh;
         const Material* material;
         glm::mat4 model;
+        glm::vec4 color;
         float depth;
         int sortingOrder;
         uint32_t sequence;

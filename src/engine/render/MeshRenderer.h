@@ -3,7 +3,13 @@
 // MaterialInstance() gives the renderer a copy of its own (made on the first call, then kept and drawn), so
 // changing it leaves the shared one and the other renderers alone. Without a material the mesh draws in plain
 // white lit (Material::DefaultLit()).
+//
+// Color multiplies the material's colour for this renderer alone (white: unchanged). It reaches the shader as the
+// mesh's v_Color, per instance, so renderers that differ only in colour or fade still share one material and draw
+// together in one instanced call; prefer it to a material instance when only the colour or alpha changes.
 #include <memory>
+
+#include <glm/vec4.hpp>
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -15,6 +21,7 @@ class MeshRenderer : public Renderable {
 public:
     std::shared_ptr<eng::Mesh> Mesh;
     std::shared_ptr<eng::Material> SharedMaterial;
+    glm::vec4 Color{1.f};
 
     // The renderer's own material: on the first call (or after SharedMaterial was replaced) a copy of
     // SharedMaterial is made and put in its place; later calls return that copy. Null without a material.

@@ -69,12 +69,17 @@ struct Renderer::Gpu {
         uint32_t first;          // first instance, or first quad
         uint32_t count;          // instances, or quads
     };
+    // One instance of an instanced mesh draw: its world matrix and its colour (attributes 4-7 and 8).
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+    };
     struct BlendEntry {
         int queue;
         int order;
         float depth;
         uintptr_t materialKey;
-        uintptr_t textureKey;
+        uintptr_t textureKey;  // the mesh, for meshes
         uint32_t sequence;
         bool isMesh;
         uint32_t index;
@@ -99,7 +104,7 @@ struct Renderer::Gpu {
     std::vector<uint32_t> opaque;
     std::vector<BlendEntry> blended;
     std::vector<Command> commands;
-    std::vector<glm::mat4> instances;
+    std::vector<Instance> instances;
     std::vector<QuadVertex> stream;
 
     // Frame values the programs get once per frame.
@@ -392,11 +397,13 @@ void Renderer::Gpu::Execute(const Command& c, RenderStats& stats) {
         auto* mesh = const_cast<Mesh*>(c.mesh);
         if (!mesh->Bind()) return;
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const uintptr_t base = static_cast<uintptr_t>(c.first) * sizeof(glm::mat4);
-        for (GLuint col = 0; col < 4; ++col) {
+        const uintptr_t base = static_cast<uintptr_t>(c.first) * sizeof(Instance);
+        for (GLuint col = 0; col < 5; ++col) {  // the matrix's four columns, then the colour
+            const uintptr_t offset =
+                col < 4 ? offsetof(Instance, model) + col * sizeof(glm::vec4) : offsetof(Instance, color);
             glEnableVertexAttribArray(4 + col);
-            glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                                  reinterpret_cast<const void*>(base + col * sizeof(glm::vec4)));
+            glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<const void*>(base + offset));
             glVertexAttribDivisor(4 + col, 1);
         }
         glDrawElementsInstanced(GL_TRIANGLES, mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
@@ -535,7 +542,8 @@ void Renderer::Render(Scene& scene, Camera& camera) {
             g.opaque.push_back(i);
         } else {
             g.blended.push_back({m.material->RenderQueue, m.sortingOrder, m.depth,
-                                 reinterpret_cast<uintptr_t>(m.material), 0, m.sequence, true, i});
+                                 reinterpret_cast<uintptr_t>(m.material), reinterpret_cast<uintptr_t>(m.mesh),
+                                 m.sequence, true, i});
         }
     }
     for (uint32_t i = 0; i < quads.size(); ++i) {
@@ -562,7 +570,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
         } else {
             g.commands.push_back({m.material, nullptr, m.mesh, static_cast<uint32_t>(g.instances.size()), 1});
         }
-        g.instances.push_back(m.model);
+        g.instances.push_back({m.model, m.color});
     }
     std::sort(g.blended.begin(), g.blended.end(), [](const Gpu::BlendEntry& a, const Gpu::BlendEntry& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
@@ -572,15 +580,24 @@ void Renderer::Render(Scene& scene, Camera& camera) {
         if (a.textureKey != b.textureKey) return a.textureKey < b.textureKey;
         return a.sequence < b.sequence;
     });
-    bool lastIsQuads = false;
+    // Blended meshes of one mesh and material that follow one another in this order draw as one instanced call
+    // (the order sorts meshes of equal queue, sorting order and depth by material and mesh): GL draws the
+    // instances in order, so the blending is what separate calls would give.
+    bool lastIsQuads = false, lastIsMesh = false;
     for (const Gpu::BlendEntry& e : g.blended) {
         if (e.isMesh) {
             const auto& m = meshes[e.index];
-            g.commands.push_back({m.material, nullptr, m.mesh, static_cast<uint32_t>(g.instances.size()), 1});
-            g.instances.push_back(m.model);
+            if (lastIsMesh && g.commands.back().mesh == m.mesh && g.commands.back().material == m.material) {
+                ++g.commands.back().count;
+            } else {
+                g.commands.push_back({m.material, nullptr, m.mesh, static_cast<uint32_t>(g.instances.size()), 1});
+            }
+            g.instances.push_back({m.model, m.color});
             lastIsQuads = false;
+            lastIsMesh = true;
             continue;
         }
+        lastIsMesh = false;
         const auto& q = quads[e.index];
         const Material* mat = reinterpret_cast<const Material*>(e.materialKey);
         const Texture* tex = reinterpret_cast<const Texture*>(e.textureKey);
@@ -599,7 +616,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
 
     // Upload the frame's instances and quads, then draw.
     Gpu::Upload(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceBytes, g.instances.data(),
-                g.instances.size() * sizeof(glm::mat4));
+                g.instances.size() * sizeof(Gpu::Instance));
     Gpu::Upload(GL_ARRAY_BUFFER, g.quadVbo, g.quadVboBytes, g.stream.data(), g.stream.size() * sizeof(QuadVertex));
     g.EnsureIndexCapacity(static_cast<uint32_t>(g.stream.size() / 4));
     for (const Gpu::Command& c : g.commands) g.Execute(c, _stats);

@@ -6,7 +6,9 @@
 //   3. the blended pass: blended meshes and every quad batch (sprites, particles, other modules' quads), ordered by
 //      render queue, then sorting order (higher over lower), then distance from the camera (farther first),
 //      depth-tested, writing depth only where the material asks; runs of quads with one material and texture
-//      are one draw call.
+//      are one draw call, and so are runs of one mesh with one material (instanced, as in the opaque pass).
+//   Mesh instances carry their world matrix and their colour (MeshRenderer::Color), so draws that differ only
+//   in those share a call.
 //   4. the overlay, after Render: the screen-space UI's quads (CanvasRenderer builds them, DrawOverlay draws them)
 //      over the bound framebuffer, blended, without depth.
 // The renderer is the only code that sets GL state or links GL programs (through LinkGlProgram).

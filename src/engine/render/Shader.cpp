@@ -19,6 +19,7 @@ layout(location = 4) in vec4 i_Model0;
 layout(location = 5) in vec4 i_Model1;
 layout(location = 6) in vec4 i_Model2;
 layout(location = 7) in vec4 i_Model3;
+layout(location = 8) in vec4 i_Color;
 uniform mat4 u_ViewProj;
 uniform vec4 u_MainTex_ST;
 out vec2 v_UV;
@@ -32,7 +33,7 @@ void main() {
     v_Normal = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
     v_WorldPos = world.xyz;
     v_UV = a_UV * u_MainTex_ST.xy + u_MainTex_ST.zw;
-    v_Color = vec4(1.0);
+    v_Color = i_Color;
     gl_Position = u_ViewProj * world;
 }
 )";

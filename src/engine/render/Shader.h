@@ -9,7 +9,7 @@
 //   #version 300 es
 //   precision highp float;
 //   in vec2 v_UV;          // texture coordinate (mesh uv x the material's texture scale/offset, or the quad's uv)
-//   in vec4 v_Color;       // the quad vertex colour; white for meshes
+//   in vec4 v_Color;       // the quad vertex colour; for meshes the renderer's colour (MeshRenderer::Color)
 //   in vec3 v_Normal;      // world normal; (0, 0, -1) for quads
 //   in vec3 v_WorldPos;
 //   uniform sampler2D u_MainTex;  // the material's (or the quad batch's) texture; white when none
