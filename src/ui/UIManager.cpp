@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
@@ -290,24 +291,39 @@ void UIManager::SetActive(eng::Node* go, bool on) {
 }
 
 void UIManager::PlaceSoundButton(bool inPlay) {
-    // On the title screen the sound button sits in the bottom corner (where the layout puts it); while a game is
-    // on screen (play, pause, game over) that corner is where the heads are thrown up from, so it moves to the top
-    // right, under the lives line.
-    eng::Node* button = FindObj("MuteBtn");
-    eng::RectTransform* rt = button ? eng::RectTransform::Of(button) : nullptr;
+    // On the title screen the sound button sits where the layout puts it; while a game is on screen (play, pause,
+    // game over) the bottom of the screen is where the heads are thrown up from, so it moves to the top, beside
+    // the pause button.
+    _soundInPlay = inPlay;
+    if (!_soundSpotSaved) {
+        _soundButton = FindObj("MuteBtn");
+        _pauseButton = FindObj("PauseBtn");
+    }
+    eng::RectTransform* rt = eng::RectTransform::Of(_soundButton.Get());
     if (!rt) return;
     if (!_soundSpotSaved) {
         _soundSpot = {rt->AnchorMin, rt->AnchorMax, rt->Pivot, rt->AnchoredPosition};
         _soundSpotSaved = true;
     }
-    if (inPlay) {
-        rt->AnchorMin = rt->AnchorMax = rt->Pivot = {1.f, 1.f};
-        rt->AnchoredPosition = SoundButtonInPlay;
-    } else {
-        rt->AnchorMin = _soundSpot[0];
-        rt->AnchorMax = _soundSpot[1];
-        rt->Pivot = _soundSpot[2];
-        rt->AnchoredPosition = _soundSpot[3];
+    const eng::Canvas* canvas = rt->GetCanvas();
+    const bool landscape = canvas && canvas->InLandscape();
+    if (!inPlay) {
+        if (rt->LayoutGeometry(landscape)) {
+            rt->ApplyLayoutGeometry(landscape);
+        } else {
+            rt->AnchorMin = _soundSpot[0];
+            rt->AnchorMax = _soundSpot[1];
+            rt->Pivot = _soundSpot[2];
+            rt->AnchoredPosition = _soundSpot[3];
+        }
+        return;
+    }
+    rt->AnchorMin = rt->AnchorMax = rt->Pivot = {1.f, 1.f};
+    rt->AnchoredPosition = SoundButtonInPlay;
+    const eng::RectTransform* p = eng::RectTransform::Of(_pauseButton.Get());
+    if (p && p->AnchorMin == p->AnchorMax && p->AnchorMin == glm::vec2(1.f) && p->SafeArea == rt->SafeArea) {
+        const glm::vec2 topRight = p->AnchoredPosition + (glm::vec2(1.f) - p->Pivot) * p->SizeDelta;
+        rt->AnchoredPosition = {topRight.x - p->SizeDelta.x - SoundButtonGap, topRight.y};
     }
 }
 

@@ -69,7 +69,9 @@ public:
     // The game-over screen comes up at once but fades in (real time): after a bomb it waits first, so the
     // explosion reads for its first moments before the card and its dim cover it.
     static constexpr float GameOverBombDelay = 0.4f, GameOverFadeSeconds = 0.3f;
-    // Where the sound button goes while a game is on screen: from the top-right corner, under the lives line.
+    // Where the sound button goes while a game is on screen: beside the pause button (to its left, tops level,
+    // this gap between them), or from the top-right corner, under the lives line, when there is no pause button.
+    static constexpr float SoundButtonGap = 24.f;
     static constexpr glm::vec2 SoundButtonInPlay{-44.f, -142.f};
     // Tint of a language button whose language is not the current one.
     static constexpr glm::vec4 OtherLanguageTint{0.6f, 0.64f, 0.78f, 1.f};
@@ -134,7 +136,8 @@ private:
     eng::Routine FadeBanner(eng::Ref<eng::CanvasGroup> g, float hold, float rate = FadeRate);
     eng::Routine FadeRuvoBanner(eng::Ref<eng::CanvasGroup> g, float hold);
     eng::Routine FlashMissCo();
-    // Moves the sound button out of the launch zone while a game is on screen, back for the title screen.
+    // Moves the sound button out of the launch zone while a game is on screen, back for the title screen. Done
+    // again every frame of a game, as the pause button it sits beside moves when the window turns.
     void PlaceSoundButton(bool inPlay);
     // Fades the game-over panel's group in (when the panel has one).
     void FadeInGameOver(bool byBomb);
@@ -150,6 +153,8 @@ private:
     bool _syncingSlider = false;
     std::array<glm::vec2, 4> _soundSpot{};  // the layout's anchors, pivot and position of the sound button
     bool _soundSpotSaved = false;
+    bool _soundInPlay = false;
+    eng::Ref<eng::Node> _soundButton, _pauseButton;  // found by name at the first placing
     eng::Ref<GameManager> _gm;
     int _sloganFontSize = 30;
     bool _ruvoBannerShown = false;

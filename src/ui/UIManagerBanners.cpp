@@ -27,6 +27,7 @@ const std::string& UIManager::Line(const std::string& label, int value) {
 
 void UIManager::Update() {
     RefreshHud();
+    if (_soundInPlay) PlaceSoundButton(true);
     // Where the build baked no glyphs (the web page), the font's other glyphs are made a few a frame from the
     // second frame on, so no frame of play meets a new one. A few milliseconds a frame, the title's frames mostly.
     if (_font && _firstFrameDone && !_glyphsReady) _glyphsReady = _font->PrepareSome(GlyphSecondsPerFrame) == 0;

@@ -1,6 +1,7 @@
 // The four screens as a player sees them, rendered headless over the running game in Chinese and English on a
-// 9:20 phone, a 9:16 phone and a 16:9 desktop window. For every picture it checks what makes a screen usable:
-// every visible text keeps all its lines, stays inside the window and inside its button, is big enough to read,
+// 9:20 phone, a 9:16 phone, a 16:9 desktop window and a phone with a notch and a home bar held upright and
+// sideways. For every picture it checks what makes a screen usable: every visible text keeps all its lines, stays
+// inside the safe area and inside its button, is big enough to read, every control is big enough for a finger,
 // and no two controls overlap. Each picture is also written (screen-*.png in the folder the tests run in) for a
 // person to look at.
 #include <gtest/gtest.h>
@@ -37,15 +38,28 @@ namespace {
 struct Window {
     const char* name;
     int width, height;
+    float pixelsPerCss;  // the phone's CSS pixels: the portrait test windows stand for a 390-pixel-wide phone
+    bool touch;          // a finger's targets are checked
+    eng::SafeInsets insets;
 };
-constexpr Window Windows[] = {{"9x20", 540, 1200}, {"9x16", 540, 960}, {"16x9", 1280, 720}};
-constexpr float MinTextPixels = 12.f;  // the smallest glyph size (pixels to the em) a text may be drawn at
+constexpr float Phone390 = 540.f / 390.f;
+// The notched phone's safe area, upright and sideways, in CSS pixels (as such a phone reports it).
+constexpr Window Windows[] = {
+    {"9x20", 540, 1200, Phone390, true, {}},
+    {"9x16", 540, 960, Phone390, true, {}},
+    {"16x9", 1280, 720, 1.f, false, {}},
+    {"notch-390x844", 390, 844, 1.f, true, {0.f, 47.f, 0.f, 34.f}},
+    {"notch-844x390", 844, 390, 1.f, true, {47.f, 0.f, 47.f, 21.f}},
+};
+constexpr float MinTextPixels = 12.f;    // the smallest glyph size (CSS pixels to the em) a text may be drawn at
+constexpr float MinTargetPixels = 44.f;  // the smallest control a finger can be sure to hit, CSS pixels each way
 
 class ScreensLookTest : public uitest::UiGameFixture {
 protected:
     void TearDown() override {
         parts.Camera->TargetTexture = nullptr;
         eng::Screen::SetSize(540, 960, 540, 960);
+        eng::Screen::SetInsets({});
         UiGameFixture::TearDown();
     }
 
@@ -69,10 +83,14 @@ protected:
         return a.Min.x < b.Max.x && b.Min.x < a.Max.x && a.Min.y < b.Max.y && b.Min.y < a.Max.y;
     }
 
-    // Checks every visible text and control of the current screen for the window w x h.
-    void CheckLayout(const std::string& shot, int w, int h) {
+    // Checks every visible text and control of the current screen for the window.
+    void CheckLayout(const std::string& shot, const Window& win) {
         const float factor = parts.UI->GetNode()->GetComponent<eng::Canvas>()->ScaleFactor();
-        const eng::UiRect window{{-0.5f, -0.5f}, {static_cast<float>(w) + 0.5f, static_cast<float>(h) + 0.5f}};
+        // The safe area, in pixels (origin bottom-left).
+        const eng::SafeInsets& in = eng::Screen::Insets();
+        const eng::UiRect window{
+            {in.Left - 0.5f, in.Bottom - 0.5f},
+            {static_cast<float>(win.width) - in.Right + 0.5f, static_cast<float>(win.height) - in.Top + 0.5f}};
         for (eng::Text* t : scene.FindAll<eng::Text>()) {
             if (!Visible(t->GetNode()) || t->GetText().empty()) continue;
             const std::string where = shot + " " + PathOf(t->GetNode()) + " '" + t->GetText() + "'";
@@ -80,7 +98,9 @@ protected:
             ASSERT_NE(rt, nullptr) << where;
             const eng::TextLayout& layout = t->Layout();
             EXPECT_EQ(static_cast<int>(layout.Lines().size()), layout.TotalLineCount()) << where << ": lines cut off";
-            EXPECT_GE(static_cast<float>(t->FontSize) * factor * t->GetNode()->LocalScale.y, MinTextPixels) << where;
+            EXPECT_GE(static_cast<float>(t->FontSize) * factor * t->GetNode()->LocalScale.y / win.pixelsPerCss,
+                      MinTextPixels)
+                << where;
             // The ink: every glyph quad, in pixels.
             const glm::mat4 m = rt->WorldMatrix();
             eng::UiRect ink{{1e9f, 1e9f}, {-1e9f, -1e9f}};
@@ -91,7 +111,7 @@ protected:
                     ink.Max = glm::max(ink.Max, p);
                 }
             if (layout.Quads().empty()) continue;
-            EXPECT_TRUE(window.Contains(ink.Min) && window.Contains(ink.Max)) << where << ": off screen";
+            EXPECT_TRUE(window.Contains(ink.Min) && window.Contains(ink.Max)) << where << ": outside the safe area";
             // A caption stays inside its button (padding of the distance field aside).
             for (const eng::Node* n = t->GetNode(); n; n = n->Parent()) {
                 if (!n->GetComponent<eng::Button>()) continue;
@@ -118,9 +138,9 @@ protected:
             }
             controls.emplace_back(PathOf(control->GetNode()), r);
             EXPECT_EQ(reached, control) << shot << " " << controls.back().first << ": a press does not reach it";
-            // A finger's target: at least 44 CSS pixels each way on a 390-pixel-wide phone of this shape.
-            if (h > w) {
-                const float least = 44.f * static_cast<float>(w) / 390.f;
+            // A finger's target: at least 44 CSS pixels each way.
+            if (win.touch) {
+                const float least = MinTargetPixels * win.pixelsPerCss;
                 EXPECT_GE(r.Size().x, least) << shot << " " << controls.back().first << ": too narrow to touch";
                 EXPECT_GE(r.Size().y, least) << shot << " " << controls.back().first << ": too low to touch";
             }
@@ -129,14 +149,15 @@ protected:
         for (eng::Slider* sl : scene.FindAll<eng::Slider>()) add(sl);
         for (size_t i = 0; i < controls.size(); ++i) {
             const auto& [name, r] = controls[i];
-            EXPECT_TRUE(window.Contains(r.Min) && window.Contains(r.Max)) << shot << " " << name << ": off screen";
+            EXPECT_TRUE(window.Contains(r.Min) && window.Contains(r.Max))
+                << shot << " " << name << ": outside the safe area";
             for (size_t j = i + 1; j < controls.size(); ++j)
                 EXPECT_FALSE(Overlap(r, controls[j].second))
                     << shot << " " << name << " overlaps " << controls[j].first;
         }
     }
 
-    void Shoot(eng::Renderer& renderer, eng::RenderTarget& rt, const std::string& shot) {
+    void Shoot(eng::Renderer& renderer, eng::RenderTarget& rt, const std::string& shot, const Window& win) {
         renderer.Render(scene);
         ASSERT_TRUE(rt.BindForDrawing());
         glViewport(0, 0, rt.Width(), rt.Height());
@@ -146,7 +167,7 @@ protected:
         for (auto& c : pixels) c.a = 255;
         const std::string file = (std::filesystem::path(TRW_TEST_SHOTS_DIR) / ("screen-" + shot + ".png")).string();
         eng::Screenshot::WritePng(file, rt.Width(), rt.Height(), pixels);
-        CheckLayout(shot, rt.Width(), rt.Height());
+        CheckLayout(shot, win);
     }
 };
 
@@ -159,6 +180,7 @@ TEST_F(ScreensLookTest, EveryScreenInEveryLanguageAndShape) {
     int round = 0;
     for (const Window& win : Windows) {
         eng::Screen::SetSize(win.width, win.height, win.width, win.height);
+        eng::Screen::SetInsets(win.insets);
         eng::RenderTarget rt(win.width, win.height);
         parts.Camera->TargetTexture = &rt;
         for (int lang : {trw::Strings::ZH, trw::Strings::EN}) {
@@ -166,7 +188,7 @@ TEST_F(ScreensLookTest, EveryScreenInEveryLanguageAndShape) {
             gm->SetLanguage(lang);
             gm->QuitToTitle();
             Frames(240);  // the camera follows the window; banners of the last round fade away
-            Shoot(renderer, rt, "title-" + tag);
+            Shoot(renderer, rt, "title-" + tag, win);
 
             gm->StartGame();
             spawner->NaturalSpawningEnabled = false;
@@ -178,24 +200,24 @@ TEST_F(ScreensLookTest, EveryScreenInEveryLanguageAndShape) {
             ui()->ShowSlogan(trw::Strings::Get(lang, "shout_nebrosk"));
             ui()->ShowCombo(4, 4);
             Frames(2);
-            Shoot(renderer, rt, "hud-" + tag);
+            Shoot(renderer, rt, "hud-" + tag, win);
             // During play the sound button keeps out of the bottom, where the heads are thrown up from.
             const eng::UiRect sound = eng::RectTransform::Of(scene.Find("MuteBtn"))->ScreenRect();
             EXPECT_GT(sound.Min.y, 0.6f * static_cast<float>(win.height)) << tag;
 
             gm->PauseToggle();
             Frames(1);
-            Shoot(renderer, rt, "pause-" + tag);
+            Shoot(renderer, rt, "pause-" + tag, win);
             gm->ResumeGame();
 
             gm->TestSetScore(999990 + ++round);
             gm->GameOver(true);  // a new best, by a bomb: every line of the panel shows
             ui()->ShowBombBanner();
             Frames(45);  // the card fades in after the explosion's first moments
-            Shoot(renderer, rt, "over-" + tag);
+            Shoot(renderer, rt, "over-" + tag, win);
             ui()->ShowRuvoBanner(trw::Strings::StripEmoji(trw::Strings::Get(lang, "boom_ruvo")));
             Frames(1);
-            Shoot(renderer, rt, "ruvo-" + tag);
+            Shoot(renderer, rt, "ruvo-" + tag, win);
         }
         parts.Camera->TargetTexture = nullptr;
     }

@@ -14,19 +14,41 @@
 
 namespace eng {
 
-float Canvas::ScaleFactor(int screenWidth, int screenHeight) const {
+glm::vec2 Canvas::ReferenceFor(int screenWidth, int screenHeight) const {
+    const bool landscape =
+        screenWidth > screenHeight && LandscapeReferenceResolution.x > 0.f && LandscapeReferenceResolution.y > 0.f;
+    return landscape ? LandscapeReferenceResolution : ReferenceResolution;
+}
+
+bool Canvas::InLandscape() const {
+    return IsScreenSpace() && ReferenceFor(Screen::Width(), Screen::Height()) == LandscapeReferenceResolution &&
+           LandscapeReferenceResolution != ReferenceResolution;
+}
+
+float Canvas::ScaleFactor(int screenWidth, int screenHeight, const SafeInsets& insets) const {
     if (!IsScreenSpace()) return 1.f;
-    if (screenWidth <= 0 || screenHeight <= 0 || ReferenceResolution.x <= 0.f || ReferenceResolution.y <= 0.f)
-        return 1.f;
-    const float sx = static_cast<float>(screenWidth) / ReferenceResolution.x;
-    const float sy = static_cast<float>(screenHeight) / ReferenceResolution.y;
+    const glm::vec2 reference = ReferenceFor(screenWidth, screenHeight);
+    if (screenWidth <= 0 || screenHeight <= 0 || reference.x <= 0.f || reference.y <= 0.f) return 1.f;
+    // The safe part of the window, never less than a pixel.
+    const float w = std::max(static_cast<float>(screenWidth) - insets.Left - insets.Right, 1.f);
+    const float h = std::max(static_cast<float>(screenHeight) - insets.Top - insets.Bottom, 1.f);
+    const float sx = w / reference.x;
+    const float sy = h / reference.y;
     if (ScaleMode == CanvasScaleMode::Expand) return std::min(sx, sy);
     const float t = std::clamp(Match, 0.f, 1.f);
     return std::exp(std::log(sx) + (std::log(sy) - std::log(sx)) * t);
 }
 
 float Canvas::ScaleFactor() const {
-    return ScaleFactor(Screen::Width(), Screen::Height());
+    return ScaleFactor(Screen::Width(), Screen::Height(), Screen::Insets());
+}
+
+UiRect Canvas::SafeRect() const {
+    const UiRect whole = RectTransform::RectAround(Size(), RootPivot());
+    if (!IsScreenSpace()) return whole;
+    const SafeInsets& in = Screen::Insets();
+    const float s = ScaleFactor();
+    return {whole.Min + glm::vec2(in.Left, in.Bottom) / s, whole.Max - glm::vec2(in.Right, in.Top) / s};
 }
 
 glm::vec2 Canvas::Size() const {
@@ -75,7 +97,28 @@ void Canvas::OnDisable() {
     _registryLink.Unlink();
 }
 
+namespace {
+
+void ApplyOrientation(Node* node, bool landscape) {
+    // Only the nodes the layout places differently: what code moved or scaled elsewhere stays where it put it.
+    if (RectTransform* rt = RectTransform::Of(node); rt && rt->VariesWithOrientation())
+        rt->ApplyLayoutGeometry(landscape);
+    for (Node* child : node->Children()) ApplyOrientation(child, landscape);
+}
+
+}  // namespace
+
+void Canvas::FollowOrientation() {
+    const int orientation = InLandscape() ? 1 : 0;
+    if (orientation == _appliedOrientation || !GetNode()) return;
+    // Nothing to switch before the window first turns to landscape: every node starts in its portrait geometry.
+    if (_appliedOrientation >= 0 || orientation == 1)
+        for (Node* child : GetNode()->Children()) ApplyOrientation(child, orientation == 1);
+    _appliedOrientation = orientation;
+}
+
 void Canvas::Update() {
+    if (IsScreenSpace()) FollowOrientation();
     // A world canvas is drawn by the scene renderer through a renderable on its node, added on its first frame.
     if (!IsScreenSpace() && !_hasWorldRenderer) {
         _hasWorldRenderer = true;

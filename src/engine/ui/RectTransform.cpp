@@ -31,7 +31,17 @@ RectTransform* RectTransform::Of(const Node* node) {
     return node ? node->GetComponent<RectTransform>() : nullptr;
 }
 
-void RectTransform::Place(const UiRect& parentRect, glm::vec2& pivotPosition, glm::vec2& size) const {
+void RectTransform::Place(const UiRect& wholeParent, glm::vec2& pivotPosition, glm::vec2& size) const {
+    UiRect parentRect = wholeParent;
+    if (SafeArea)
+        if (const Canvas* canvas = GetCanvas(); canvas && canvas->IsScreenSpace()) {
+            // The safe rectangle is the canvas root's; the parent spans the root, so its own rectangle is the
+            // root's, moved by where the parent sits in it.
+            const UiRect safe = canvas->SafeRect();
+            const UiRect root = RectAround(canvas->Size(), canvas->RootPivot());
+            parentRect.Min += safe.Min - root.Min;
+            parentRect.Max += safe.Max - root.Max;
+        }
     const glm::vec2 parentSize = parentRect.Size();
     const glm::vec2 anchorLow = parentRect.Min + AnchorMin * parentSize;
     const glm::vec2 anchorHigh = parentRect.Min + AnchorMax * parentSize;
@@ -115,6 +125,38 @@ void RectTransform::SetSize(glm::vec2 size) {
     }
     const glm::vec2 parentSize = RectOfNode(node->Parent()).Size();
     SizeDelta = size - (AnchorMax - AnchorMin) * parentSize;
+}
+
+void RectTransform::SetLayoutGeometry(const RectGeometry& portrait, const RectGeometry& landscape) {
+    _layout[0] = portrait;
+    _layout[1] = landscape;
+    _hasLayout = true;
+    const auto same = [](const RectGeometry& a, const RectGeometry& b) {
+        return a.AnchorMin == b.AnchorMin && a.AnchorMax == b.AnchorMax && a.Pivot == b.Pivot &&
+               a.AnchoredPosition == b.AnchoredPosition && a.SizeDelta == b.SizeDelta && a.Scale == b.Scale;
+    };
+    _variesWithOrientation = !same(portrait, landscape);
+}
+
+const RectGeometry* RectTransform::LayoutGeometry(bool landscape) const {
+    return _hasLayout ? &_layout[landscape ? 1 : 0] : nullptr;
+}
+
+RectGeometry RectTransform::CurrentGeometry() const {
+    RectGeometry g{AnchorMin, AnchorMax, Pivot, AnchoredPosition, SizeDelta, glm::vec3(1.f)};
+    if (const Node* node = GetNode()) g.Scale = node->LocalScale;
+    return g;
+}
+
+void RectTransform::ApplyLayoutGeometry(bool landscape) {
+    const RectGeometry* g = LayoutGeometry(landscape);
+    if (!g) return;
+    AnchorMin = g->AnchorMin;
+    AnchorMax = g->AnchorMax;
+    Pivot = g->Pivot;
+    AnchoredPosition = g->AnchoredPosition;
+    SizeDelta = g->SizeDelta;
+    if (Node* node = GetNode()) node->LocalScale = g->Scale;
 }
 
 }  // namespace eng

@@ -31,6 +31,16 @@ struct UiRect {
     bool Contains(glm::vec2 p) const { return p.x >= Min.x && p.x <= Max.x && p.y >= Min.y && p.y <= Max.y; }
 };
 
+// The fields a layout gives a rectangle for one orientation, and the node's scale.
+struct RectGeometry {
+    glm::vec2 AnchorMin{0.5f, 0.5f};
+    glm::vec2 AnchorMax{0.5f, 0.5f};
+    glm::vec2 Pivot{0.5f, 0.5f};
+    glm::vec2 AnchoredPosition{0.f, 0.f};
+    glm::vec2 SizeDelta{100.f, 100.f};
+    glm::vec3 Scale{1.f};
+};
+
 class RectTransform : public UiComponent {
 public:
     UiKind Kind() const override { return UiKind::Rect; }
@@ -40,6 +50,10 @@ public:
     glm::vec2 Pivot{0.5f, 0.5f};
     glm::vec2 AnchoredPosition{0.f, 0.f};
     glm::vec2 SizeDelta{100.f, 100.f};
+    // Laid out in the safe area's part of the parent: the parent's rectangle less the screen's safe-area insets
+    // (Canvas::SafeRect), so a phone's notch and home bar never cover it. Meant for nodes whose parent spans the
+    // window (a panel stretched over the canvas); with no insets (the desktop) it changes nothing.
+    bool SafeArea = false;
 
     // The RectTransform of a node, or null when it has no rectangle layout.
     static RectTransform* Of(const Node* node);
@@ -64,12 +78,30 @@ public:
     // Sets SizeDelta so that, with the current anchors and parent, the rectangle has the given size.
     void SetSize(glm::vec2 size);
 
+    // ---- the layout's geometry per orientation ----
+    // Remembers what a layout gave this node: its portrait geometry and, when it differs, its landscape one (the
+    // canvas switches between them as the window turns; Canvas::InLandscape).
+    void SetLayoutGeometry(const RectGeometry& portrait, const RectGeometry& landscape);
+    // The geometry the layout gave for an orientation, or null when no layout gave any.
+    const RectGeometry* LayoutGeometry(bool landscape) const;
+    bool VariesWithOrientation() const { return _hasLayout && _variesWithOrientation; }
+    // Puts the layout's geometry for this orientation back into the fields and the node's scale (code may have
+    // moved the node since); nothing without a layout geometry.
+    void ApplyLayoutGeometry(bool landscape);
+    // The fields and the node's scale as they are now.
+    RectGeometry CurrentGeometry() const;
+
     // ---- layout arithmetic, shared by the canvas walk ----
     // Given the parent's rectangle (in the parent's space), the pivot's place in that space and the size.
     void Place(const UiRect& parentRect, glm::vec2& pivotPosition, glm::vec2& size) const;
     static UiRect RectAround(glm::vec2 size, glm::vec2 pivot) {
         return {-pivot * size, (glm::vec2(1.f) - pivot) * size};
     }
+
+private:
+    RectGeometry _layout[2];  // portrait, landscape
+    bool _hasLayout = false;
+    bool _variesWithOrientation = false;
 };
 
 }  // namespace eng

@@ -58,25 +58,16 @@ public:
         std::shared_ptr<Font> font = inheritedFont;
         const json* children = nullptr;
         bool active = true;
+        RectGeometry portrait;
         for (const auto& [key, value] : j.items()) {
             if (key == "name")
                 continue;
             else if (key == "active")
                 Bool(path, key, value, active);
-            else if (key == "anchorMin")
-                Vec2(path, key, value, rect->AnchorMin);
-            else if (key == "anchorMax")
-                Vec2(path, key, value, rect->AnchorMax);
-            else if (key == "anchor") {
-                if (Vec2(path, key, value, rect->AnchorMin)) rect->AnchorMax = rect->AnchorMin;
-            } else if (key == "pivot")
-                Vec2(path, key, value, rect->Pivot);
-            else if (key == "size")
-                Vec2(path, key, value, rect->SizeDelta);
-            else if (key == "position")
-                Vec2(path, key, value, rect->AnchoredPosition);
-            else if (key == "scale")
-                Scale(path, value, node->LocalScale);
+            else if (Geometry(path, key, value, portrait))
+                continue;
+            else if (key == "safeArea")
+                Bool(path, key, value, rect->SafeArea);
             else if (key == "rotation") {
                 float degrees = 0.f;
                 if (Number(path, key, value, degrees)) node->SetLocalEulerAngles({0.f, 0.f, degrees});
@@ -88,10 +79,17 @@ public:
                 else
                     Error(path, key, "must be an array of nodes");
             } else if (key != "canvas" && key != "group" && key != "image" && key != "text" && key != "button" &&
-                       key != "slider") {
+                       key != "slider" && key != "landscape") {
                 Warning(path, key);
             }
         }
+        // The landscape geometry starts from the portrait one; the "landscape" object says what differs.
+        RectGeometry landscape = portrait;
+        if (const json* l = Object(j, "landscape", path))
+            for (const auto& [key, value] : l->items())
+                if (!Geometry(path + " landscape", key, value, landscape)) Warning(path + " landscape", key);
+        rect->SetLayoutGeometry(portrait, landscape);
+        rect->ApplyLayoutGeometry(false);
         // Components in a fixed order, whatever the order of the keys.
         if (const json* c = Object(j, "canvas", path)) BuildCanvas(*c, node, path);
         if (const json* c = Object(j, "group", path)) BuildGroup(*c, node, path);
@@ -130,6 +128,27 @@ private:
         if (j[key].is_object()) return &j[key];
         Error(path, key, "must be an object");
         return nullptr;
+    }
+
+    // The keys of a rectangle's geometry; false when the key is not one of them.
+    bool Geometry(const std::string& path, const std::string& key, const json& v, RectGeometry& g) {
+        if (key == "anchorMin")
+            Vec2(path, key, v, g.AnchorMin);
+        else if (key == "anchorMax")
+            Vec2(path, key, v, g.AnchorMax);
+        else if (key == "anchor") {
+            if (Vec2(path, key, v, g.AnchorMin)) g.AnchorMax = g.AnchorMin;
+        } else if (key == "pivot")
+            Vec2(path, key, v, g.Pivot);
+        else if (key == "size")
+            Vec2(path, key, v, g.SizeDelta);
+        else if (key == "position")
+            Vec2(path, key, v, g.AnchoredPosition);
+        else if (key == "scale")
+            Scale(path, v, g.Scale);
+        else
+            return false;
+        return true;
     }
 
     bool Bool(const std::string& path, const std::string& key, const json& v, bool& out) {
@@ -228,6 +247,8 @@ private:
                 Choice(where, key, v, Modes, canvas->RenderMode);
             else if (key == "referenceResolution")
                 Vec2(where, key, v, canvas->ReferenceResolution);
+            else if (key == "landscapeReferenceResolution")
+                Vec2(where, key, v, canvas->LandscapeReferenceResolution);
             else if (key == "scaleMode")
                 Choice(where, key, v, Scales, canvas->ScaleMode);
             else if (key == "match")
@@ -394,7 +415,10 @@ Node* UiLayout::Build(Scene& scene, std::string_view text, std::string_view orig
         return nullptr;
     }
     Builder builder(scene, std::string(origin));
-    return builder.BuildNode(root, parent, nullptr, "");
+    Node* built = builder.BuildNode(root, parent, nullptr, "");
+    // A window that is already in landscape gets the landscape layout from the first frame on.
+    if (Canvas* canvas = built ? built->GetComponent<Canvas>() : nullptr) canvas->FollowOrientation();
+    return built;
 }
 
 }  // namespace eng

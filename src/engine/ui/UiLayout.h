@@ -8,9 +8,14 @@
 //                 Pivot, SizeDelta and AnchoredPosition (defaults: anchors and pivot 0.5, size 100 x 100, 0 0)
 //   "anchor"      [x, y]: both anchors at once
 //   "scale"       [x, y] or [x, y, z]: LocalScale;  "rotation": degrees about z
+//   "safeArea"    bool: laid out inside the screen's safe area (RectTransform::SafeArea), for nodes whose parent
+//                 spans the window
+//   "landscape"   {"anchorMin", "anchorMax", "anchor", "pivot", "size", "position", "scale"}: the geometry while the
+//                 canvas is in landscape (Canvas::LandscapeReferenceResolution); keys left out keep the node's own
 //   "font"        asset path of the font for every text in this subtree (a text's own "font" wins)
-//   "canvas"      {"renderMode": "screen" | "world", "referenceResolution": [w, h], "scaleMode": "expand" |
-//                 "matchWidthOrHeight", "match": 0..1, "sortingOrder": int}
+//   "canvas"      {"renderMode": "screen" | "world", "referenceResolution": [w, h],
+//                 "landscapeReferenceResolution": [w, h], "scaleMode": "expand" | "matchWidthOrHeight",
+//                 "match": 0..1, "sortingOrder": int}
 //   "group"       {"alpha": 0..1, "interactable": bool, "blocksRaycasts": bool}            (CanvasGroup)
 //   "image"       {"color": colour, "radius": corner radius, "raycastTarget": bool}         (Image)
 //   "text"        a string, or {"value": string, "fontSize": int, "color": colour, "alignment": "UpperLeft" ...

@@ -233,3 +233,70 @@ TEST_F(UiLayoutTest, TheMenuDrawsWhereItIsLaidOut) {
         for (int x = 0; x < 540; ++x) lit += at(x, y).r > 200 && at(x, y).b > 200;
     EXPECT_GT(lit, 2000);
 }
+
+// A phone's notch and home bar: a node laid out in the safe area keeps clear of the insets, and the reference
+// rectangle is scaled to fit inside them. A window wider than tall takes the landscape reference and the nodes'
+// landscape geometry, and gives them back when it turns upright; what code moved on a node the layout places the
+// same both ways stays where it is.
+TEST_F(UiLayoutTest, SafeAreaAndLandscapeGeometryFollowTheWindow) {
+    LogCapture log;
+    Node* root = UiLayout::Build(scene, R"({"name": "Canvas",
+        "canvas": {"referenceResolution": [1080, 1920], "landscapeReferenceResolution": [1920, 1080]},
+        "children": [{"name": "Panel", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0], "children": [
+            {"name": "Corner", "safeArea": true, "anchor": [1, 1], "pivot": [1, 1], "size": [100, 100],
+             "landscape": {"anchor": [0, 0], "pivot": [0, 0], "scale": [2, 2]}},
+            {"name": "Plain", "anchor": [1, 1], "pivot": [1, 1], "size": [100, 100]}]}]})",
+                                 "inline.json");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0].text;
+    auto* canvas = root->GetComponent<Canvas>();
+    auto* corner = RectTransform::Of(scene.FindPath("Canvas/Panel/Corner"));
+    auto* plain = RectTransform::Of(scene.FindPath("Canvas/Panel/Plain"));
+    ASSERT_TRUE(canvas && corner && plain);
+    const auto expectRect = [](const RectTransform* rt, glm::vec2 lo, glm::vec2 hi, const char* what) {
+        const UiRect r = rt->ScreenRect();
+        EXPECT_NEAR(r.Min.x, lo.x, 1e-2f) << what;
+        EXPECT_NEAR(r.Min.y, lo.y, 1e-2f) << what;
+        EXPECT_NEAR(r.Max.x, hi.x, 1e-2f) << what;
+        EXPECT_NEAR(r.Max.y, hi.y, 1e-2f) << what;
+    };
+    struct Case {
+        const char* what;
+        int w, h;
+        SafeInsets insets;
+        float factor;
+        glm::vec2 cornerMin, cornerMax;
+    } cases[] = {
+        // Upright, no insets: half the reference, both in the window's top-right corner.
+        {"upright", 540, 960, {}, 0.5f, {490, 910}, {540, 960}},
+        // Upright with a notch (40 px) and a home bar (20 px): the height left decides, 900 / 1920.
+        {"upright, notch", 540, 960, {0, 40, 10, 20}, 0.46875f, {530 - 46.875f, 920 - 46.875f}, {530, 920}},
+        // Sideways: the landscape reference and geometry, twice the size at the bottom-left of the safe area.
+        {"sideways", 960, 540, {}, 0.5f, {0, 0}, {100, 100}},
+        {"sideways, notch", 960, 540, {30, 0, 30, 15}, 900.f / 1920, {30, 15}, {30 + 93.75f, 15 + 93.75f}},
+        {"upright again", 540, 960, {}, 0.5f, {490, 910}, {540, 960}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen::SetSize(c.w, c.h, c.w, c.h);
+        Screen::SetInsets(c.insets);
+        plain->AnchoredPosition = {-5, 0};  // moved by code: no orientation puts it back
+        canvas->FollowOrientation();
+        EXPECT_EQ(canvas->InLandscape(), c.w > c.h);
+        EXPECT_NEAR(canvas->ScaleFactor(), c.factor, 1e-5f);
+        expectRect(corner, c.cornerMin, c.cornerMax, "Corner");
+        const float s = c.factor;
+        expectRect(plain, {c.w - 105 * s, c.h - 100 * s}, {c.w - 5 * s, static_cast<float>(c.h)}, "Plain");
+    }
+    Screen::SetInsets({});
+    Screen::SetSize(540, 960, 540, 960);
+
+    // A landscape block that is not an object, or holds a key that is no geometry, is reported.
+    LogCapture bad;
+    UiLayout::Build(scene, R"({"name": "A", "children": [{"name": "B", "landscape": 3},
+        {"name": "C", "landscape": {"color": [1, 0, 0]}}, {"name": "D", "safeArea": 1}]})",
+                    "inline.json");
+    EXPECT_TRUE(bad.Contains("A/B: \"landscape\" must be an object"));
+    EXPECT_TRUE(bad.Contains("A/C landscape: unknown key \"color\""));
+    EXPECT_TRUE(bad.Contains("A/D: \"safeArea\" must be true or false"));
+}

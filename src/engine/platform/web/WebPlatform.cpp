@@ -28,6 +28,7 @@
 #include "engine/platform/web/WebAssetFetch.h"
 #include "engine/platform/web/WebPage.h"
 #include "engine/platform/web/WebPointer.h"
+#include "engine/platform/web/WebSafeArea.h"
 
 namespace eng {
 namespace {
@@ -98,6 +99,18 @@ void FitCanvas() {
         resolution.Pause();  // a new size's first frames are not its pace
     }
     Screen::SetSize(w, h, static_cast<int>(cssW + 0.5), static_cast<int>(cssH + 0.5));
+    // The safe area changes as the phone turns (a new size) or the page's style changes: read at once on a new
+    // size and twice a second otherwise (reading the style every frame would cost a style pass each frame).
+    static int lastW = 0, lastH = 0, sinceRead = 0;
+    if (w != lastW || h != lastH || ++sinceRead >= 30) {
+        lastW = w;
+        lastH = h;
+        sinceRead = 0;
+        const SafeInsets css = WebSafeArea::ReadCssPixels();
+        const float px = static_cast<float>(w) / static_cast<float>(cssW);
+        const float py = static_cast<float>(h) / static_cast<float>(cssH);
+        Screen::SetInsets({css.Left * px, css.Top * py, css.Right * px, css.Bottom * py});
+    }
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
