@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     args.Declare({"-trwtest", "", "play the scripted check run and write TestResults.txt beside the executable"});
     args.Declare({"--selftest", "NAME",
                   "start a self-check routine: run, run-shotbomb, input, effectshot:KIND:HEAD, bombflight, bgshot, "
-                  "hudcheck, swipehold, autostart, pointercheck"});
+                  "hudcheck, swipehold, autostart, pointercheck, layoutcheck"});
     args.Declare({"--exit-when-done", "",
                   "exit when the check run or self-check has written its results (status "
                   "0 when all passed, 1 otherwise)"});

@@ -25,8 +25,8 @@ void SelfTest::MaybeStart() {
 
 bool SelfTest::IsKnownName(const std::string& name) {
     // Every name StartByName dispatches on (the command line refuses any other before the game starts).
-    static const char* const Names[] = {"run",      "run-shotbomb", "input",     "bombflight",  "bgshot",
-                                        "hudcheck", "swipehold",    "autostart", "pointercheck"};
+    static const char* const Names[] = {"run",      "run-shotbomb", "input",     "bombflight",   "bgshot",
+                                        "hudcheck", "swipehold",    "autostart", "pointercheck", "layoutcheck"};
     for (const char* known : Names)
         if (name == known) return true;
     return name.rfind("effectshot:", 0) == 0 && name.size() > 11;
@@ -52,6 +52,8 @@ bool SelfTest::StartByName(const std::string& name) {
         StartRoutine(RunAutoStartStatus());
     else if (name == "pointercheck")
         StartRoutine(RunPointerCheck());
+    else if (name == "layoutcheck")
+        StartRoutine(RunLayoutCheck());
     else if (name.rfind("effectshot:", 0) == 0) {
         const std::string rest = name.substr(11);
         const size_t colon = rest.find(':');

@@ -3,7 +3,8 @@
 // what they see in the log. Two are self-checks with a results block (Run, RunInputCheck); four put the game into
 // a defined state for a screenshot and repeat a ready marker; RunSwipeHold keeps a stroke open for ever and
 // RunAutoStartStatus reports the game's status every half second; RunPointerCheck holds two heads still in a game
-// and reports where they are on the screen and what the blade did, for the browser's real pointer to act on. Nothing
+// and reports where they are on the screen and what the blade did, for the browser's real pointer to act on;
+// RunLayoutCheck shows each screen and reports where its HUD and controls lie against the safe area. Nothing
 // runs unless asked for: the start hook starts the routine named by --selftest NAME.
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ public:
     // Called by the controller on its first frame; starts the routine chosen on the command line, if any.
     void MaybeStart();
     // Starts a routine by its command-line name: run, run-shotbomb, input, effectshot:KIND:HEAD, bombflight,
-    // bgshot, hudcheck, swipehold, autostart, pointercheck. False for an unknown name.
+    // bgshot, hudcheck, swipehold, autostart, pointercheck, layoutcheck. False for an unknown name.
     bool StartByName(const std::string& name);
     // Whether StartByName knows the name (the command line refuses any other before the game starts).
     static bool IsKnownName(const std::string& name);
@@ -40,6 +41,7 @@ public:
     eng::Routine RunSwipeHold();
     eng::Routine RunAutoStartStatus();
     eng::Routine RunPointerCheck();
+    eng::Routine RunLayoutCheck();
 
     glm::vec2 LiveCenter() const;
     void SwipeThroughLive();
@@ -52,6 +54,8 @@ private:
     eng::Routine Cut();
     eng::Routine RepeatMarker(std::string marker);
     void WriteResultsBlock(const char* title, const char* doneLabel);
+    // One "TRWLAYOUT screen=NAME ..." marker: the safe area, the HUD lines and the controls shown, in CSS pixels.
+    void WriteLayout(const std::string& screen);
     static eng::Routine WaitFrames(int n);
     static eng::Routine WaitReal(float s);
 

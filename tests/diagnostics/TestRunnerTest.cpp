@@ -117,7 +117,7 @@ TEST(SelfTestTest, CheckLinesAndCounts) {
     EXPECT_FALSE(st->StartByName("no-such-routine"));
     // The command line accepts exactly the names the routines start by.
     for (const char* name : {"run", "run-shotbomb", "input", "bombflight", "bgshot", "hudcheck", "swipehold",
-                             "autostart", "pointercheck", "effectshot:bomb:hobrun"})
+                             "autostart", "pointercheck", "layoutcheck", "effectshot:bomb:hobrun"})
         EXPECT_TRUE(trw::SelfTest::IsKnownName(name)) << name;
     for (const char* name : {"", "Run", "effectshot:", "no-such-routine"})
         EXPECT_FALSE(trw::SelfTest::IsKnownName(name)) << name;

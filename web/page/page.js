@@ -27,16 +27,15 @@
   const Texts = {
     zh: {
       tag: 'zh-Hans', title: '《塔洛维克：头头是刀》', loading: '加载中…', starting: '启动中…',
-      failed: '游戏文件下载失败，请检查网络后重试。', retry: '重试', turn: '请把手机竖过来玩',
+      failed: '游戏文件下载失败，请检查网络后重试。', retry: '重试',
     },
     hant: {
       tag: 'zh-Hant', title: '《塔洛維克：頭頭是刀》', loading: '載入中…', starting: '啟動中…',
-      failed: '遊戲檔案下載失敗，請檢查網路後重試。', retry: '重試', turn: '請把手機直過來玩',
+      failed: '遊戲檔案下載失敗，請檢查網路後重試。', retry: '重試',
     },
     en: {
       tag: 'en', title: 'Tarrowick: Heads Up!', loading: 'Loading…', starting: 'Starting…',
       failed: 'The game could not be downloaded. Check the connection and try again.', retry: 'Try again',
-      turn: 'Turn your phone upright to play',
     },
   };
   const LanguageTags = ['zh', 'hant', 'en'];  // by the game's language code
@@ -64,7 +63,6 @@
     document.documentElement.lang = t.tag;
     document.title = t.title;
     retryButton.textContent = t.retry;
-    document.getElementById('turn-text').textContent = t.turn;
     if (statusKey) statusLine.textContent = t[statusKey];
   }
   applyLanguage(storedLanguage());
@@ -136,16 +134,6 @@
   for (const type of ['touchmove', 'gesturestart', 'dblclick', 'contextmenu', 'selectstart']) {
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
-
-  // ---- a phone held sideways ----
-  // The game is laid out for portrait: a touch screen held sideways is asked to turn, and a running game pauses
-  // (as for a hidden page) so no life is lost behind the prompt.
-  const sideways = window.matchMedia('(orientation: landscape) and (pointer: coarse) and (max-height: 540px)');
-  function followOrientation() {
-    document.getElementById('turn').classList.toggle('shown', sideways.matches);
-    if (sideways.matches && typeof Module._trw_page_covered === 'function') Module._trw_page_covered(1);
-  }
-  sideways.addEventListener('change', followOrientation);
 
   // ---- events for a portal's wrapper ----
   function emit(type, detail) {
@@ -255,7 +243,6 @@
       loading.classList.add('done');
       console.log('TRW first frame after ' + Math.round(window.trwFirstFrameMs) + ' ms');
       emit('ready', {});
-      followOrientation();
       registerWorker();
     },
     // Called by the game while it waits for files fetched after the first frame: the bar at `pct` percent, or
@@ -300,7 +287,6 @@
     },
   };
   window.Module = Module;
-  followOrientation();
 
   // Everything the first frame needs, each file once; a failed one is asked for again (past any cache) when the
   // player presses the button. The runtime starts only when all of it is here.

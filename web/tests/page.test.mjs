@@ -219,30 +219,6 @@ test('a reload keeps the best score and the language', async () => {
   }
 });
 
-test('a phone held sideways is asked to turn, and a running game pauses', async () => {
-  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
-  try {
-    const page = await openPage(context, statsUrl('?selftest=autostart'));
-    await waitForStatus(page, (s) => s.state === 'Playing');
-    const prompt = () => page.evaluate(() => {
-      const turn = document.getElementById('turn');
-      return { shown: getComputedStyle(turn).display !== 'none', text: turn.textContent };
-    });
-    assert.equal((await prompt()).shown, false);
-    await page.setViewportSize({ width: 640, height: 360 });
-    await page.waitForFunction(() => getComputedStyle(document.getElementById('turn')).display !== 'none', null,
-      { timeout: 5000 });
-    assert.match((await prompt()).text, /[\u4e00-\u9fff]/, 'in the player\'s language (simplified Chinese)');
-    await waitForStatus(page, (s) => s.state === 'Paused', 5000);
-    await page.setViewportSize({ width: 360, height: 640 });
-    await page.waitForFunction(() => getComputedStyle(document.getElementById('turn')).display === 'none', null,
-      { timeout: 5000 });
-    assert.equal(lastStatus(page).state, 'Paused', 'the player resumes the game');
-  } finally {
-    await context.close();
-  }
-});
-
 test('a browser that refuses storage still gets a playable game with the defaults', async () => {
   const context = await browser.newContext({ viewport: Viewport });
   try {
