@@ -160,8 +160,7 @@ void AudioManager::StepTrack(int by) {
         // TryStartBgm. A missing track leaves the player silent (Play without a clip stops it).
         if (_bgmStarted || wasPlaying) _bgm->Play();
     }
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->UI) gm->UI->RefreshTrackLabel();
+    if (GameManager* gm = GameManager::Instance()) gm->UI->RefreshTrackLabel();
 }
 
 void AudioManager::OnDestroy() {
@@ -178,8 +177,7 @@ void AudioManager::SetVolume(float v) {
 void AudioManager::ToggleMute() {
     _muted = !_muted;
     eng::AudioListener::SetVolume(_muted ? 0.f : 1.f);
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->UI) gm->UI->RefreshSoundLabel();
+    if (GameManager* gm = GameManager::Instance()) gm->UI->RefreshSoundLabel();
     eng::HostEvents::Send("mute", _muted ? "{\"muted\":true}" : "{\"muted\":false}");
 }
 

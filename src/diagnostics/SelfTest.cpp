@@ -87,7 +87,7 @@ eng::Routine SelfTest::CommonStart() {
 }
 
 glm::vec2 SelfTest::LiveCenter() const {
-    if (!_gm || !_gm->Spawner) return {0.f, 0.f};
+    if (!_gm) return {0.f, 0.f};
     glm::vec2 sum{0.f};
     int n = 0;
     for (const auto& ref : _gm->Spawner->SnapshotActive()) {
@@ -102,7 +102,7 @@ glm::vec2 SelfTest::LiveCenter() const {
 
 void SelfTest::SwipeThroughLive() {
     const glm::vec2 c = LiveCenter();
-    if (_gm && _gm->Blade) _gm->Blade->SimulateSwipe({c.x - 2.5f, c.y}, {c.x + 2.5f, c.y});
+    if (_gm) _gm->Blade->SimulateSwipe({c.x - 2.5f, c.y}, {c.x + 2.5f, c.y});
 }
 
 eng::Routine SelfTest::Cut() {

@@ -178,7 +178,7 @@ eng::Routine SelfTest::RunInputCheck() {
     sp->ForceSpawnHead("hobrun", {0.f, 0.f}, {0.f, 2.f});
     co_await WaitFrames(2);
     const int before = gm->Score();
-    if (blade) blade->EnqueueTestStroke({{-2.5f, 0.f}, {0.f, 0.f}, {2.5f, 0.f}});
+    blade->EnqueueTestStroke({{-2.5f, 0.f}, {0.f, 0.f}, {2.5f, 0.f}});
     co_await WaitFrames(8);
     Check("update-queue-slices", gm->Score() == before + 1, "score=" + Int(gm->Score()) + " before=" + Int(before));
     Check("background-rich", gm->Dressing().RichBackgroundBuilt() && gm->Dressing().BackgroundTexturePixels() >= 512,
@@ -302,7 +302,6 @@ eng::Routine SelfTest::RunSwipeHold() {
     sp->ForceSpawnHead("ufrid", {0.5f, 0.f}, {0.f, 1.f});
     sp->ForceSpawnHead("kesh", {1.5f, 0.5f}, {0.f, 1.f});
     co_await WaitFrames(2);
-    if (!blade) co_return;
     blade->EnqueueTestDown({-2.2f, 0.2f});
     co_await WaitFrames(2);
     blade->EnqueueTestMove({0.f, 0.2f});
@@ -355,7 +354,7 @@ eng::Routine SelfTest::RunAutoStartStatus() {
 eng::Routine SelfTest::RunPointerCheck() {
     co_await CommonStart();
     GameManager* gm = _gm;
-    if (!gm || !gm->Spawner || !gm->Blade) co_return;
+    if (!gm) co_return;
     Spawner* sp = gm->Spawner;
     BladeController* blade = gm->Blade;
     const std::array<glm::vec2, 2> heads = {glm::vec2{-1.6f, 1.f}, glm::vec2{1.6f, 1.f}};
@@ -397,7 +396,7 @@ eng::Routine SelfTest::RunPointerCheck() {
                                  " sliced=" + Int(gm->SlicedCount()) + " inflight=" + Int(sp->ActiveCount()) +
                                  " strokes=" + Int(blade->StrokeId()) + " slicing=" + Bool(blade->IsSlicing()) +
                                  " tip=" + Bool(blade->TipActive()) + " glow=" + Bool(blade->GlowActive()) +
-                                 " muted=" + Bool(gm->Audio && gm->Audio->Muted()));
+                                 " muted=" + Bool(gm->Audio->Muted()));
         co_await WaitReal(0.25f);
     }
 }

@@ -151,11 +151,10 @@ void TestRunner::StartFromKnownState() {
             {key, isFloat, eng::Settings::HasKey(key), eng::Settings::GetInt(key), eng::Settings::GetFloat(key)});
     }
     _gm->SetLanguage(Strings::ZH);
-    if (AudioManager* audio = _gm->Audio) {
-        audio->SetVolume(AudioManager::DefaultVolume);
-        if (audio->Muted()) audio->ToggleMute();
-        for (int i = 0; i < AudioManager::TrackTotal && audio->TrackIndex() != 0; ++i) audio->PrevTrack();
-    }
+    AudioManager* audio = _gm->Audio;
+    audio->SetVolume(AudioManager::DefaultVolume);
+    if (audio->Muted()) audio->ToggleMute();
+    for (int i = 0; i < AudioManager::TrackTotal && audio->TrackIndex() != 0; ++i) audio->PrevTrack();
 }
 
 void TestRunner::RestoreStoredSettings() {
@@ -178,7 +177,12 @@ eng::Routine TestRunner::RunAll() {
     if (!_gm) {
         const auto found = GetScene()->FindAll<GameManager>(true);
         eng::Log::Info("TRWTEST GameManager.Instance null; searched the scene, count=" + Int(found.size()));
-        if (!found.empty()) _gm = found.front();
+        // Only a controller that found its references: one that switched itself off is not played.
+        for (GameManager* candidate : found) {
+            if (!candidate->Bound()) continue;
+            _gm = candidate;
+            break;
+        }
     }
     if (!_gm) {
         eng::Paths::WriteTextFile(
@@ -195,9 +199,9 @@ eng::Routine TestRunner::RunAll() {
     // The pictures, voices and effects come after the title (on the web, downloaded): the checks begin once
     // they are all here, as a player's first game does.
     _gm->Assets().LoadSprites();
-    if (_gm->Audio) _gm->Audio->LoadClips();
+    _gm->Audio->LoadClips();
     for (float waited = 0.f; waited < 60.f; waited += eng::Time::UnscaledDeltaTime()) {
-        if (_gm->Assets().PicturesLoaded() && (!_gm->Audio || _gm->Audio->ClipsLoaded())) break;
+        if (_gm->Assets().PicturesLoaded() && _gm->Audio->ClipsLoaded()) break;
         co_await eng::WaitFrames(1);
     }
     // The game's own random source is seeded too, so that with --fixed-step every run plays the same waves and

@@ -79,8 +79,8 @@ eng::Routine TestRunner::PhaseAssets() {
 
     Check("assets-heads-18", gm->Assets().HeadSpriteCount() == 18, "sprites=" + Int(gm->Assets().HeadSpriteCount()));
     Check("assets-bomb", gm->Assets().BombSprite() != nullptr, "bomb sprite assigned");
-    Check("assets-bgm-6", audio && audio->TrackCount() == 6, "tracks=" + Int(audio ? audio->TrackCount() : 0));
-    const eng::Font* font = ui ? ui->LoadedFont().get() : nullptr;
+    Check("assets-bgm-6", audio->TrackCount() == 6, "tracks=" + Int(audio->TrackCount()));
+    const eng::Font* font = ui->LoadedFont().get();
     Check("assets-font", font != nullptr, "font=" + (font ? font->Name() : std::string("null")));
     const float i0 = IntervalAt(0), i100 = IntervalAt(100);
     Check("spawn-interval-ramp", true, "interval@0=" + Num(i0) + " interval@100=" + Num(i100) + " (expect 0.9 / 0.55)");
@@ -129,9 +129,9 @@ eng::Routine TestRunner::PhaseAssets() {
     Check("v2-bg-lines-hant-en", hant && en, "hant=" + Bool(hant) + " en=" + Bool(en));
 
     BladeController* blade = gm->Blade;
-    const float g = blade ? blade->GlowScale() : 0.f;
-    const float c = blade ? blade->CoreTrailWidth() : 0.f;
-    const float h = blade ? blade->HaloTrailWidth() : 0.f;
+    const float g = blade->GlowScale();
+    const float c = blade->CoreTrailWidth();
+    const float h = blade->HaloTrailWidth();
     Check("v2-blade-glow", g >= 2.4f && c >= 0.55f && h >= 1.2f,
           "glowScale=" + Num(g) + " coreW=" + Num(c) + " haloW=" + Num(h));
     Check("v2-effects-built", gm->Effects && gm->Effects->EffectsBuilt(),
@@ -175,12 +175,12 @@ eng::Routine TestRunner::PhaseHud() {
     gm->Spawner->NaturalSpawningEnabled = false;
     gm->StartGame();
     co_await WaitFrames(2);
-    eng::Node* hud = ui ? ui->HUD.Get() : nullptr;
+    eng::Node* hud = ui->HUD.Get();
     Check("fix1-hud-active", hud && hud->ActiveInHierarchy(),
           hud ? "HUD active=" + Bool(hud->ActiveInHierarchy()) : "null");
-    const eng::Text* score = ui ? ui->ScoreText.Get() : nullptr;
-    const eng::Text* lives = ui ? ui->LivesText.Get() : nullptr;
-    const eng::Text* best = ui ? ui->BestText.Get() : nullptr;
+    const eng::Text* score = ui->ScoreText.Get();
+    const eng::Text* lives = ui->LivesText.Get();
+    const eng::Text* best = ui->BestText.Get();
     Check("fix1-hud-score-text", score && score->GetText() == "分数: 0", "scoreText='" + TextOf(score) + "'");
     Check("fix1-hud-lives-text", lives && lives->GetText() == "生命: XXX", "livesText='" + TextOf(lives) + "'");
     Check("fix1-hud-best-text", best && best->GetText().rfind("最高分", 0) == 0, "bestText='" + TextOf(best) + "'");
@@ -212,7 +212,7 @@ eng::Routine TestRunner::PhaseSlicing() {
     const int ruvoCount = fx ? fx->RuvoEffectCount() : -1;
     Check("v2-ruvo-effect-shown", gm->RuvoEffectShown() && ruvoCount > 0,
           "ruvoFx=" + Bool(gm->RuvoEffectShown()) + " count=" + Int(ruvoCount));
-    Check("v2-ruvo-banner", ui && ui->RuvoBannerShown(), "ruvoBanner=" + Bool(ui && ui->RuvoBannerShown()));
+    Check("v2-ruvo-banner", ui->RuvoBannerShown(), "ruvoBanner=" + Bool(ui->RuvoBannerShown()));
     Check("v2-ruvo-juice-combined",
           gm->Assets().LastJuiceHeadId() == "ruvo" &&
               SameColor(gm->Assets().LastJuiceColor(), gm->Assets().JuiceColor("ruvo")),
@@ -242,6 +242,7 @@ eng::Routine TestRunner::PhaseBlade() {
     BladeController* blade = gm->Blade;
     gm->StartGame();
     co_await WaitFrames(2);
+    // A published controller always has its blade; the three details keep their form for one without.
     Check("blade-object-active", blade && blade->GetNode()->ActiveInHierarchy(),
           blade ? "activeInHierarchy=" + Bool(blade->GetNode()->ActiveInHierarchy()) : "null-blade");
     Check("blade-tip-is-child", blade && blade->TipIsSeparateChild(),
@@ -251,49 +252,49 @@ eng::Routine TestRunner::PhaseBlade() {
 
     co_await ForcedHead("hobrun");
     const int before = gm->Score();
-    if (blade) blade->EnqueueTestStroke({{-2.5f, 0.f}, {0.f, 0.f}, {2.5f, 0.f}});
+    blade->EnqueueTestStroke({{-2.5f, 0.f}, {0.f, 0.f}, {2.5f, 0.f}});
     co_await WaitFrames(6);
     Check("blade-update-queue-slices", gm->Score() == before + 1,
           "score=" + Int(gm->Score()) + " before=" + Int(before));
 
     co_await ForcedHead("ufrid");
-    if (blade) blade->EnqueueTestDown({-2.f, 0.f});
+    blade->EnqueueTestDown({-2.f, 0.f});
     co_await WaitFrames(2);
-    if (blade) blade->EnqueueTestMove({0.f, 0.f});
+    blade->EnqueueTestMove({0.f, 0.f});
     co_await WaitFrames(3);
-    const bool tip = blade && blade->TipActive();
-    const bool emitting = blade && blade->TrailEmitting();
-    const int segments = blade ? blade->TrailSegmentCount() : 0;
-    const int haloSegments = blade ? blade->TrailHaloSegmentCount() : 0;
-    const bool glow = blade && blade->GlowActive();
+    const bool tip = blade->TipActive();
+    const bool emitting = blade->TrailEmitting();
+    const int segments = blade->TrailSegmentCount();
+    const int haloSegments = blade->TrailHaloSegmentCount();
+    const bool glow = blade->GlowActive();
     Check("blade-midstroke-tip-active", tip, "TipActive=" + Bool(tip));
     Check("blade-midstroke-trail-emitting", emitting, "TrailEmitting=" + Bool(emitting));
     Check("blade-midstroke-trail-segments", segments > 0, "segments=" + Int(segments));
     Check("v2-blade-halo-segments", haloSegments > 0, "haloSegments=" + Int(haloSegments));
     Check("blade-midstroke-glow-active", glow, "GlowActive=" + Bool(glow));
 
-    if (blade) blade->EnqueueTestUp();
+    blade->EnqueueTestUp();
     co_await WaitFrames(2);
-    Check("blade-tip-hidden-after-up", blade && !blade->TipActive(), "TipActive=" + Bool(blade && blade->TipActive()));
-    const float life = blade ? blade->TrailLifeSeconds() : 0.f;
-    const int pool = blade ? blade->TrailPoolSize() : 0;
+    Check("blade-tip-hidden-after-up", !blade->TipActive(), "TipActive=" + Bool(blade->TipActive()));
+    const float life = blade->TrailLifeSeconds();
+    const int pool = blade->TrailPoolSize();
     Check("trail-life-pool-values", life >= 0.9f && pool > 59, "life=" + Num(life) + " pool=" + Int(pool));
 
-    if (blade) blade->EnqueueTestDown({-2.f, 0.f});
+    blade->EnqueueTestDown({-2.f, 0.f});
     co_await WaitFrames(2);
-    if (blade) blade->EnqueueTestMove({0.f, 0.f});
+    blade->EnqueueTestMove({0.f, 0.f});
     co_await WaitFrames(2);
-    if (blade) blade->EnqueueTestMove({2.f, 0.f});
+    blade->EnqueueTestMove({2.f, 0.f});
     co_await WaitFrames(2);
-    if (blade) blade->EnqueueTestUp();
+    blade->EnqueueTestUp();
     co_await WaitFrames(3);
-    const int persisting = blade ? blade->TrailSegmentCount() : 0;
+    const int persisting = blade->TrailSegmentCount();
     Check("trail-persists-after-up", persisting > 0,
           "segments=" + Int(persisting) + " (must survive HandleUp, fade on own)");
 
     co_await eng::WaitRealSeconds(2.f);
     co_await WaitFrames(3);
-    const int left = blade ? blade->TrailSegmentCount() : 0;
+    const int left = blade->TrailSegmentCount();
     Check("trail-expires-after-life", left == 0, "segments=" + Int(left) + " (must fade out after life)");
     Check(
         "background-rich", gm->Dressing().RichBackgroundBuilt() && gm->Dressing().BackgroundTexturePixels() > 511,
@@ -429,8 +430,8 @@ eng::Routine TestRunner::PhaseLanguages() {
     for (int lang : {Strings::ZH, Strings::HANT, Strings::EN}) {
         gm->SetLanguage(lang);
         co_await WaitFrames(2);
-        const std::string title = TextOf(ui ? ui->TitleText.Get() : nullptr);
-        const std::string motto = TextOf(ui ? ui->MottoText.Get() : nullptr);
+        const std::string title = TextOf(ui->TitleText.Get());
+        const std::string motto = TextOf(ui->MottoText.Get());
         if (title != Strings::Get(lang, "title")) mismatches += "title lang" + Int(lang) + "='" + title + "' ";
         if (motto != Strings::Get(lang, "motto")) mismatches += "motto lang" + Int(lang) + " ";
     }

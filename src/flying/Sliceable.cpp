@@ -64,14 +64,14 @@ void Sliceable::Update() {
         return;
     }
     if (y < gm->DespawnY()) {
-        if (gm->Spawner) gm->Spawner->Remove(this);
+        gm->Spawner->Remove(this);
         GetScene()->Destroy(node);
     }
 }
 
 void Sliceable::OnDestroy() {
     GameManager* gm = GameManager::Instance();
-    if (gm && gm->Spawner) gm->Spawner->Remove(this);
+    if (gm) gm->Spawner->Remove(this);
 }
 
 }  // namespace trw

@@ -27,7 +27,22 @@ GameManager::GameManager()
 
 GameManager::~GameManager() = default;
 
+bool GameManager::BindReferences() {
+    std::string missing;
+    if (!Spawner) missing += " Spawner";
+    if (!Audio) missing += " Audio";
+    if (!UI) missing += " UI";
+    if (!Blade) missing += " Blade";
+    _bound = missing.empty();
+    if (!_bound) eng::Log::Error("TRW GameManager lacks" + missing + " (set in the scene); the controller is off");
+    return _bound;
+}
+
 void GameManager::Awake() {
+    if (!BindReferences()) {
+        SetEnabled(false);  // no OnEnable, Start or Update; nobody finds it through Instance
+        return;
+    }
     _instance = this;
     eng::Log::Info("TRW GameManager instance set");
 
@@ -53,17 +68,19 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnEnable() {
+    if (!_bound) {  // switched on again after it found a reference missing: it stays off
+        SetEnabled(false);
+        return;
+    }
     _instance = this;
 }
 
 void GameManager::Start() {
     _instance = this;
     AdaptCamera();
-    if (UI) {
-        UI->ApplyLanguage();
-        UI->ShowTitle();
-    }
-    if (Audio) Audio->TryStartBgm();
+    UI->ApplyLanguage();
+    UI->ShowTitle();
+    Audio->TryStartBgm();
     if (auto* selfTest = GetComponent<SelfTest>()) selfTest->MaybeStart();
 }
 
@@ -90,12 +107,12 @@ void GameManager::Update() {
 
     const float dt = eng::Time::DeltaTime();
     _gameElapsed += dt;
-    const int n = Spawner ? Spawner->ActiveCount() : 0;
+    const int n = Spawner->ActiveCount();
     if (n > _maxSimultaneous) _maxSimultaneous = n;
     // A head launched and cut between two of these steps was in flight too, though the count never showed it:
     // the automatic games, which swipe at every head at once, would otherwise report a stall while a wave came
     // every 0.8 s.
-    const int spawns = Spawner ? Spawner->TotalSpawns() : 0;
+    const int spawns = Spawner->TotalSpawns();
     const bool launched = spawns != _spawnsSeen;
     _spawnsSeen = spawns;
     if (n > 0 || launched) {
@@ -110,7 +127,7 @@ void GameManager::StartGame() {
     // What the title had no time to read is read now, so that no cut has to read its own voice (on the web the
     // voices arrive between frames; a cut before its voice is here plays it late).
     _assets->LoadSprites();
-    if (Audio) Audio->LoadClips();
+    Audio->LoadClips();
     if (!_assets->PicturesLoaded()) {  // still on their way: the game begins when they are here (Update)
         _startWhenLoaded = true;
         eng::ShowLoading(_assets->LoadedShare());
@@ -133,7 +150,7 @@ void GameManager::StartGame() {
     _newBestThisGame = false;
     _maxEmptyGap = 0.f;
     _emptyTimer = 0.f;
-    _spawnsSeen = Spawner ? Spawner->TotalSpawns() : 0;
+    _spawnsSeen = Spawner->TotalSpawns();
     _maxSimultaneous = 0;
     Spawner->ClearAll();
     CurrentState = State::Playing;
@@ -189,14 +206,14 @@ void GameManager::SetLanguage(int lang) {
     eng::Settings::SetInt("TRW_Lang", lang);
     eng::Settings::RequestSave();
     _dressing->UpdateBackgroundLines();
-    if (UI) UI->ApplyLanguage();
+    UI->ApplyLanguage();
     eng::HostEvents::Send("language", std::string("{\"lang\":\"") + StatsRecord::LanguageTag(lang) + "\"}");
 }
 
 void GameManager::TestResetStats() {
     _maxEmptyGap = 0.f;
     _emptyTimer = 0.f;
-    _spawnsSeen = Spawner ? Spawner->TotalSpawns() : 0;
+    _spawnsSeen = Spawner->TotalSpawns();
     _maxSimultaneous = 0;
 }
 

@@ -51,11 +51,19 @@ public:
     State CurrentState = State::Title;
     int32_t Language = 0;
     std::string StatsEndpointOverride;
+    // The scene sets these four before it switches the controller on, and they are required: the controller
+    // checks them once, when it is created. One that lacks any of them writes one error line naming what is
+    // missing, switches itself off and is never published in Instance, so whoever reaches the controller through
+    // Instance may use all four without asking. (The controller itself never uses Blade; the diagnostics drive
+    // the blade through it.)
     trw::Spawner* Spawner = nullptr;
     AudioManager* Audio = nullptr;
     UIManager* UI = nullptr;
     BladeController* Blade = nullptr;
-    SliceEffects* Effects = nullptr;  // taken from the controller's own object at creation
+    // Taken from the controller's own object at creation, and optional: every use asks for it.
+    SliceEffects* Effects = nullptr;
+    // The four required references were set when the controller was created (false: it switched itself off).
+    bool Bound() const { return _bound; }
 
     // ---- read-only properties ----
     int32_t Score() const { return _score; }
@@ -134,8 +142,12 @@ private:
     void SliceOne(Sliceable* s, int strokeId);
     float EffectiveAspect() const;
     void ReportStats(bool byBomb);
+    // Checks the required references once; false (after one error line) when any is missing.
+    bool BindReferences();
 
     static inline eng::Ref<GameManager> _instance;
+
+    bool _bound = false;
 
     int32_t _score = 0;
     int32_t _lives = 3;

@@ -29,7 +29,7 @@ bool GameManager::SegmentHitsCircle(glm::vec2 a, glm::vec2 b, glm::vec2 c, float
 }
 
 int GameManager::TrySliceSegment(glm::vec2 a, glm::vec2 b, int strokeId) {
-    if (CurrentState != State::Playing || !Spawner) return 0;
+    if (CurrentState != State::Playing) return 0;
     // Walk a copy: cutting removes objects from the spawner's list.
     std::vector<eng::Ref<Sliceable>>& snapshot = Spawner->SnapshotActiveInto();
     int count = 0;

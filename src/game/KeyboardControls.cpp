@@ -15,7 +15,7 @@ void KeyboardControls::Update() {
         gm->StartGame();
     }
     if (eng::Input::GetKeyDown(eng::Key::Escape)) gm->PauseToggle();
-    if (eng::Input::GetKeyDown(eng::Key::M) && gm->Audio) gm->Audio->ToggleMute();
+    if (eng::Input::GetKeyDown(eng::Key::M)) gm->Audio->ToggleMute();
 }
 
 }  // namespace trw

@@ -151,8 +151,7 @@ void UIManager::WireButtons() {
     };
     const auto audio = [](auto&& f) {
         return [f]() {
-            GameManager* gm = GameManager::Instance();
-            if (gm && gm->Audio) f(*gm->Audio);
+            if (GameManager* gm = GameManager::Instance()) f(*gm->Audio);
         };
     };
     Wire("StartBtn", game([](GameManager& gm) { gm.StartGame(); }));
@@ -196,7 +195,7 @@ void UIManager::OnVolumeChanged(float v, eng::Slider* other) {
     if (_syncingSlider) return;  // the echo of the mirroring below
     GameManager* gm = Game();
     if (!gm) return;
-    if (gm->Audio) gm->Audio->SetVolume(v);
+    gm->Audio->SetVolume(v);
     if (other) {
         _syncingSlider = true;
         other->SetValue(v);
@@ -241,13 +240,13 @@ void UIManager::MarkLanguageButtons(int lang) {
 
 void UIManager::RefreshSoundLabel() {
     GameManager* gm = Game();
-    if (!gm || !gm->Audio || !MuteBtnLabel) return;
+    if (!gm || !MuteBtnLabel) return;
     MuteBtnLabel->SetText(Strings::Get(gm->Language, gm->Audio->Muted() ? "soundoff" : "soundon"));
 }
 
 void UIManager::RefreshTrackLabel() {
     GameManager* gm = Game();
-    if (!gm || !gm->Audio) return;
+    if (!gm) return;
     std::string s = Strings::Get(gm->Language, "trackfmt");
     Fill(s, "{0}", std::to_string(gm->Audio->TrackIndex() + 1));
     Fill(s, "{1}", gm->Audio->CurrentTrackName());
@@ -275,7 +274,7 @@ void UIManager::ApplyLanguage() {
     MarkLanguageButtons(Lang());
     GameManager* gm = Game();
     for (eng::Slider* s : {VolSlider.Get(), PVolSlider.Get()}) {
-        if (!s || !gm || !gm->Audio) continue;
+        if (!s || !gm) continue;
         _syncingSlider = true;
         s->SetValue(gm->Audio->Volume());
         _syncingSlider = false;

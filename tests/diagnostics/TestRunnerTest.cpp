@@ -11,6 +11,7 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "game/GameManager.h"
 
 using trw::TestRunner;
 namespace fs = std::filesystem;
@@ -43,21 +44,26 @@ TEST(TestRunnerTest, ChecksAreCountedInPlaceAndWrittenInTheFileFormat) {
     EXPECT_TRUE(log.Contains("TRWTEST FAIL second :: b=2"));
 }
 
-TEST(TestRunnerTest, WithoutAControllerItWritesTheFixedResultsFile) {
+TEST(TestRunnerTest, WithoutAPlayableControllerItWritesTheFixedResultsFile) {
     const fs::path dir = fs::temp_directory_path() / ("trw-runner-" + std::to_string(::getpid()));
     fs::create_directories(dir / "assets");
     eng::Paths::SetDataFolder((dir / "assets").string());
-    eng::Time::Reset();
-    {
+    // No controller at all, and one that switched itself off because the scene set none of its references.
+    for (const bool unboundController : {false, true}) {
+        SCOPED_TRACE(unboundController ? "unbound controller" : "no controller");
+        eng::Time::Reset();
         eng::Scene scene;
+        eng::LogCapture log;
+        if (unboundController) scene.CreateNode("GameManager")->AddComponent<trw::GameManager>();
         eng::Node* node = scene.CreateNode("TestRunner");
         node->SetActive(false);
         auto* runner = node->AddComponent<TestRunner>();
         runner->Arguments = {"-trwtest"};
-        eng::LogCapture log;
         node->SetActive(true);
         scene.StepFrames(10);
         EXPECT_TRUE(runner->Finished());
+        EXPECT_TRUE(log.Contains(std::string("TRWTEST GameManager.Instance null; searched the scene, count=") +
+                                 (unboundController ? "1" : "0")));
         EXPECT_TRUE(log.Contains("TRWTEST GameManager missing; aborting"));
         std::string text;
         ASSERT_TRUE(eng::Paths::ReadFile((dir / "TestResults.txt").string(), text));
