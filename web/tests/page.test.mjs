@@ -128,7 +128,7 @@ test('a mouse drag across a rising head cuts it', async () => {
   }
 });
 
-test('a touch swipe cuts a head and leaves the sound running', async () => {
+test('a touch swipe cuts a head and leaves the sound running, limited', async () => {
   const context = await browser.newContext({ viewport: Viewport, hasTouch: true, isMobile: true });
   try {
     const page = await openPage(context, 'about:blank');
@@ -142,6 +142,11 @@ test('a touch swipe cuts a head and leaves the sound running', async () => {
     });
     assert.ok(s.score > 0, s.line);
     await page.waitForFunction(() => window.Module.trwAudioStates().includes('running'), null, { timeout: 5000 });
+    // The running sound goes through the output limiter: every audio context of the page, none bypassing it.
+    const audio = await page.evaluate(() => ({
+      limited: window.Module.trwAudioLimited(), contexts: window.Module.trwAudioStates().length,
+    }));
+    assert.ok(audio.contexts > 0 && audio.limited === audio.contexts, JSON.stringify(audio));
     // The swipe neither scrolled nor zoomed the page.
     assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]), [0, 0, 1]);
   } finally {
