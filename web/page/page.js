@@ -158,52 +158,79 @@
     }
     showProgress(got / total);
   }
-  async function download(name, fresh) {
+  // The body of `name` as a stream that counts towards the bar and fails when the transfer stalls or comes short.
+  async function openBody(name, fresh) {
     const controller = new AbortController();
     let timer = setTimeout(() => controller.abort(), StallMs);
     const alive = () => {
       clearTimeout(timer);
       timer = setTimeout(() => controller.abort(), StallMs);
     };
-    try {
-      const response = await fetch(locate(name), { signal: controller.signal, cache: fresh ? 'reload' : 'default' });
-      if (!response.ok) throw new Error('HTTP ' + response.status);
-      const chunks = [];
-      let length = 0;
-      const reader = response.body.getReader();
-      for (;;) {
-        const { done, value } = await reader.read();
-        if (done) break;
-        alive();
-        chunks.push(value);
-        length += value.length;
-        received[name] = length;
-        updateBar();
-      }
-      if (sizes[name] !== undefined && length !== sizes[name])
-        throw new Error('received ' + length + ' of ' + sizes[name] + ' bytes');
-      const bytes = new Uint8Array(length);
-      let at = 0;
-      for (const c of chunks) {
-        bytes.set(c, at);
-        at += c.length;
-      }
-      return bytes.buffer;
-    } catch (e) {
-      received[name] = 0;
-      throw new Error('TRW page: could not download ' + locate(name) + ': ' + (e && e.message ? e.message : e));
-    } finally {
+    const failed = (e) => {
       clearTimeout(timer);
+      received[name] = 0;
+      streamErrors[name] = new Error('TRW page: could not download ' + locate(name) + ': ' +
+        (e && e.message ? e.message : e));
+      return streamErrors[name];
+    };
+    delete streamErrors[name];
+    let response;
+    try {
+      response = await fetch(locate(name), { signal: controller.signal, cache: fresh ? 'reload' : 'default' });
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+    } catch (e) {
+      throw failed(e);
+    }
+    const reader = response.body.getReader();
+    let length = 0;
+    return new ReadableStream({
+      async pull(out) {
+        try {
+          const { done, value } = await reader.read();
+          if (done) {
+            clearTimeout(timer);
+            if (sizes[name] !== undefined && length !== sizes[name])
+              throw new Error('received ' + length + ' of ' + sizes[name] + ' bytes');
+            out.close();
+            return;
+          }
+          alive();
+          length += value.length;
+          received[name] = length;
+          updateBar();
+          out.enqueue(value);
+        } catch (e) {
+          out.error(failed(e));
+        }
+      },
+      cancel() {
+        clearTimeout(timer);
+        controller.abort();
+      },
+    });
+  }
+  // What reads a body's stream only hears that it failed; the reason is the download's own.
+  const streamErrors = {};
+  async function consume(name, reading) {
+    try {
+      return await reading;
+    } catch (e) {
+      throw streamErrors[name] || e;
     }
   }
-  function loadScript(name) {
+  async function download(name, fresh) {
+    const body = await openBody(name, fresh);
+    return consume(name, new Response(body).arrayBuffer());
+  }
+  // Runs a script whose bytes were downloaded with the rest (so it did not wait for them to be asked for).
+  function runScript(name, bytes) {
     return new Promise((resolve, reject) => {
       const s = document.createElement('script');
-      s.src = locate(name);
+      s.src = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
       s.onload = resolve;
       s.onerror = () => {
         s.remove();
-        reject(new Error('TRW page: could not load ' + locate(name)));
+        reject(new Error('TRW page: could not run ' + locate(name)));
       };
       document.body.appendChild(s);
     });
@@ -211,6 +238,7 @@
 
   let wasmModule = null;  // compiled as soon as its bytes are here
   let packageBytes = null;
+  const scripts = {};  // the package loader's and the game's script, by name, once downloaded
 
   const Module = {
     canvas: canvas,
@@ -288,17 +316,27 @@
   };
   window.Module = Module;
 
-  // Everything the first frame needs, each file once; a failed one is asked for again (past any cache) when the
-  // player presses the button. The runtime starts only when all of it is here.
+  // Everything the first frame needs, each file once and all at the same time; a failed one is asked for again
+  // (past any cache) when the player presses the button. The runtime starts only when all of it is here.
   const steps = {
+    // Compiled while it downloads.
     'tarrowick.wasm': async (fresh) => {
-      wasmModule = await WebAssembly.compile(await download('tarrowick.wasm', fresh));
+      const body = await openBody('tarrowick.wasm', fresh);
+      wasmModule = await consume('tarrowick.wasm', WebAssembly.compileStreaming(
+        new Response(body, { headers: { 'Content-Type': 'application/wasm' } })));
     },
     'tarrowick.data': async (fresh) => {
       packageBytes = await download('tarrowick.data', fresh);
     },
+    'tarrowick.data.js': async (fresh) => {
+      scripts['tarrowick.data.js'] = await download('tarrowick.data.js', fresh);
+    },
+    'tarrowick.js': async (fresh) => {
+      scripts['tarrowick.js'] = await download('tarrowick.js', fresh);
+    },
   };
   const done = new Set();
+  const ran = new Set();
   async function start(fresh) {
     showProgress(0, 'loading');
     const pending = Object.keys(steps).filter((name) => !done.has(name));
@@ -309,9 +347,9 @@
       if (failed.length) throw new Error('downloads failed');
       // The package loader first (it hooks into Module before the runtime starts), then the game.
       for (const name of ['tarrowick.data.js', 'tarrowick.js']) {
-        if (done.has(name)) continue;
-        await loadScript(name);
-        done.add(name);
+        if (ran.has(name)) continue;
+        await runScript(name, scripts[name]);
+        ran.add(name);
       }
     } catch (e) {
       if (e.message !== 'downloads failed') console.error(e.message);
@@ -319,6 +357,21 @@
     }
   }
   start(false);
+  openContextEarly();
+
+  // Making the WebGL context is slow in some browsers (a GPU process started, a software rasteriser set up: half a
+  // second headless), and it does not need the game: made here while the files download, it is the one the game
+  // asks for later (a canvas has one context of a kind; the game's request returns it). So it must be made with
+  // exactly the attributes the game asks for (engine/platform/web/WebPlatform.cpp), which the game checks.
+  function openContextEarly() {
+    setTimeout(() => {
+      if (window.Module.calledRun) return;  // the game made its own already
+      canvas.getContext('webgl2', {
+        alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: false,
+        preserveDrawingBuffer: false, powerPreference: 'default', failIfMajorPerformanceCaveat: false,
+      });
+    }, 0);
+  }
 
   // ---- offline ----
   // After the first frame, so the worker's downloads never slow the first one down.

@@ -89,6 +89,8 @@ test('the title screen is drawn into a canvas sized by the pixel ratio', async (
     });
     assert.deepEqual(size, { w: 1080, h: 1920, cssW: 540, cssH: 960 });
     assert.equal(await page.evaluate(() => document.getElementById('loading').classList.contains('done')), true);
+    // The page made the WebGL context while the files downloaded; the game got it with the attributes it asks for.
+    assert.ok(!page.lines.some((l) => /made with other attributes/.test(l)), page.lines.join('\n'));
 
     const shot = decodePng(await page.screenshot());
     // Bright title text and buttons over a dark sky: many distinct colours, and a share of bright pixels.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,30 +21,37 @@ namespace {
 
 struct Pending {
     std::string file;
+    std::string url;  // emscripten_fetch keeps only a pointer to it, so it lives here until the transfer ends
     Assets::FetchDone done;
 };
 
-std::deque<Pending> g_queue;
-bool g_busy = false;
-bool g_released = false;
-std::string g_url;  // of the transfer in flight (emscripten_fetch keeps only a pointer to it)
+// A few transfers at once: one alone leaves most of a slow link's round trips idle (dozens of small files come after
+// the first frame), and a first game started early waits for its pictures. The browser keeps a handful of
+// connections per host anyway.
+constexpr size_t MaxInFlight = 4;
 
-void StartNext();
+std::deque<Pending> g_waiting;
+std::vector<std::unique_ptr<Pending>> g_inFlight;
+bool g_released = false;
+
+void StartMore();
 
 void Finished(emscripten_fetch_t* fetch, bool ok) {
-    Pending p = std::move(g_queue.front());
-    g_queue.pop_front();
+    auto* raw = static_cast<Pending*>(fetch->userData);
+    std::unique_ptr<Pending> p;
+    for (auto& slot : g_inFlight)
+        if (slot.get() == raw) p = std::move(slot);
+    std::erase(g_inFlight, nullptr);
     std::optional<std::string> bytes;
     if (ok && fetch->status == 200 && fetch->data)
         bytes.emplace(fetch->data, static_cast<size_t>(fetch->numBytes));
     else {
-        Log::Warning(App::Tagged("could not fetch ") + g_url + " (HTTP " + std::to_string(fetch->status) + ")");
-        WebPage::NotifyFetchFailed(g_url);
+        Log::Warning(App::Tagged("could not fetch ") + raw->url + " (HTTP " + std::to_string(fetch->status) + ")");
+        WebPage::NotifyFetchFailed(raw->url);
     }
     emscripten_fetch_close(fetch);
-    g_busy = false;
-    p.done(std::move(bytes));
-    StartNext();
+    if (p) p->done(std::move(bytes));
+    StartMore();
 }
 
 void OnSuccess(emscripten_fetch_t* fetch) {
@@ -61,32 +69,43 @@ std::string UrlOf(const std::string& file) {
     return WebPage::Locate("assets/" + rel);
 }
 
-void StartNext() {
-    if (g_busy || !g_released || g_queue.empty()) return;
-    g_busy = true;
-    g_url = UrlOf(g_queue.front().file);
-    emscripten_fetch_attr_t attr;
-    emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.onsuccess = OnSuccess;
-    attr.onerror = OnError;
-    emscripten_fetch(&attr, g_url.c_str());
+// Sends the waiting requests, first asked first, while fewer than MaxInFlight are out.
+void StartMore() {
+    while (g_released && !g_waiting.empty() && g_inFlight.size() < MaxInFlight) {
+        auto p = std::make_unique<Pending>(std::move(g_waiting.front()));
+        g_waiting.pop_front();
+        p->url = UrlOf(p->file);
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::strcpy(attr.requestMethod, "GET");
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+        attr.onsuccess = OnSuccess;
+        attr.onerror = OnError;
+        attr.userData = p.get();
+        Pending* raw = p.get();
+        g_inFlight.push_back(std::move(p));
+        emscripten_fetch(&attr, raw->url.c_str());
+    }
+}
+
+// Asked twice: both callers hear of the one transfer (whether it is still waiting or already out).
+bool JoinedExisting(Pending& p, const std::string& file, Assets::FetchDone& done) {
+    if (p.file != file) return false;
+    Assets::FetchDone first = std::move(p.done);
+    p.done = [first = std::move(first), done = std::move(done)](std::optional<std::string> bytes) {
+        first(bytes);
+        done(std::move(bytes));
+    };
+    return true;
 }
 
 void Enqueue(const std::string& file, Assets::FetchDone done) {
-    for (Pending& p : g_queue)
-        if (p.file == file) {
-            // Asked twice: both callers hear of the one transfer.
-            Assets::FetchDone first = std::move(p.done);
-            p.done = [first = std::move(first), done = std::move(done)](std::optional<std::string> bytes) {
-                first(bytes);
-                done(std::move(bytes));
-            };
-            return;
-        }
-    g_queue.push_back({file, std::move(done)});
-    StartNext();
+    for (Pending& p : g_waiting)
+        if (JoinedExisting(p, file, done)) return;
+    for (auto& p : g_inFlight)
+        if (JoinedExisting(*p, file, done)) return;
+    g_waiting.push_back({file, {}, std::move(done)});
+    StartMore();
 }
 
 }  // namespace
@@ -106,7 +125,7 @@ void WebAssetFetch::Install() {
 
 void WebAssetFetch::FirstFrameDrawn() {
     g_released = true;
-    StartNext();
+    StartMore();
 }
 
 }  // namespace eng

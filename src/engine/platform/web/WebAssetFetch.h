@@ -1,6 +1,7 @@
 #pragma once
-// Deferred assets on the web: files the page left out of its first download (the music), fetched from beside the
-// page one at a time when the game first wants one, and never before the first frame is drawn.
+// Deferred assets on the web: files the page left out of its first download (the music, pictures, voices and
+// effects), fetched from beside the page, a few at once in the order asked, and never before the first frame is
+// drawn.
 namespace eng {
 
 class WebAssetFetch {

@@ -164,6 +164,20 @@ void RegisterEvents() {
     emscripten_set_webglcontextlost_callback(CanvasId, nullptr, EM_TRUE, OnContextLost);
 }
 
+// The page makes the canvas's context while the game downloads (page.js), and a canvas's second request returns
+// the first context whatever it asks; so a context made with other attributes than these is said out loud.
+void WarnIfOtherAttributes(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context, const EmscriptenWebGLContextAttributes& asked) {
+    EmscriptenWebGLContextAttributes got;
+    if (emscripten_webgl_get_context_attributes(context, &got) != EMSCRIPTEN_RESULT_SUCCESS) return;
+    const bool same = got.alpha == asked.alpha && got.depth == asked.depth && got.stencil == asked.stencil &&
+                      got.antialias == asked.antialias && got.premultipliedAlpha == asked.premultipliedAlpha &&
+                      got.preserveDrawingBuffer == asked.preserveDrawingBuffer;
+    if (!same)
+        Log::Warning(
+            App::Tagged("the WebGL context was made with other attributes than the game asks for (alpha, "
+                        "depth, stencil, antialias, premultipliedAlpha, preserveDrawingBuffer)"));
+}
+
 bool OpenContext(const PlatformConfig& config) {
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -174,13 +188,16 @@ bool OpenContext(const PlatformConfig& config) {
     attrs.stencil = EM_FALSE;
     attrs.premultipliedAlpha = EM_FALSE;
     attrs.preserveDrawingBuffer = EM_FALSE;
-    attrs.enableExtensionsByDefault = EM_TRUE;
+    // The renderer keeps to core WebGL 2; switching on every extension the browser offers costs tens of
+    // milliseconds before the first frame (a software rasteriser's list is long).
+    attrs.enableExtensionsByDefault = EM_FALSE;
     for (bool antialias : {config.msaaSamples > 0, false}) {
         attrs.antialias = antialias ? EM_TRUE : EM_FALSE;
         State().context = emscripten_webgl_create_context(CanvasId, &attrs);
         if (State().context > 0) {
             if (!antialias && config.msaaSamples > 0)
                 Log::Warning(App::Tagged("no antialiased WebGL2 context available; drawing without anti-aliasing"));
+            WarnIfOtherAttributes(State().context, attrs);
             emscripten_webgl_make_context_current(State().context);
             return true;
         }
