@@ -198,8 +198,9 @@ test('after one visit the game plays offline, and a new build replaces the cache
     await context.setOffline(true);
     page.lines.length = 0;
     await page.reload();
+    // The reloaded page's own first frame (a line of the page before it may still arrive after the reload began).
+    await page.waitForFunction(() => window.trwFirstFrameMs > 0, null, { timeout: 30000 });
     await waitForPlaying(page);
-    assert.equal(await page.evaluate(() => window.trwFirstFrameMs > 0), true);
 
     // Back online with build B published: one visit later only B's files are kept, and the page is B's.
     await context.setOffline(false);
