@@ -28,6 +28,26 @@ namespace {
 
 static_assert(sizeof(QuadVertex) == 24, "quad vertices are packed as 3 + 2 floats and 4 bytes");
 
+// A quad corner as the renderer streams it: the corner and whether its quad adds its light (attribute 1,
+// read by the sprite program that draws mixed runs, see Mixable).
+struct StreamVertex {
+    QuadVertex corner;
+    float additive;
+};
+
+// Sprites drawn with the default sprite shader either blended over (SrcAlpha, OneMinusSrcAlpha) or adding their
+// light (SrcAlpha, One) can share one draw call: premultiplied, a blended quad is (rgb * a, a) and an adding one
+// (rgb * a, 0), both under (One, OneMinusSrcAlpha), which gives every pixel's colour as the two calls would.
+bool Mixable(const Material& m) {
+    return m.Shader == Shader::SpriteDefault() && m.Op == BlendOp::Add && m.SrcBlend == BlendFactor::SrcAlpha &&
+           (m.DstBlend == BlendFactor::OneMinusSrcAlpha || m.DstBlend == BlendFactor::One) && m.Properties().empty();
+}
+// Two mixable materials that differ at most in their destination factor.
+bool MixTogether(const Material& a, const Material& b) {
+    return Mixable(a) && Mixable(b) && a.Color == b.Color && a.ZWrite == b.ZWrite && a.Cull == b.Cull &&
+           a.AlphaTest == b.AlphaTest && (!a.AlphaTest || a.AlphaCutoff == b.AlphaCutoff);
+}
+
 // Part of the process-wide GL context (see docs/architecture.md): programs are shared by all renderers and
 // remember the frame their camera uniforms were set for, so the frames of every renderer count on one clock.
 uint64_t g_frameClock = 0;
@@ -68,6 +88,7 @@ struct Renderer::Gpu {
         const Mesh* mesh;        // null for quads
         uint32_t first;          // first instance, or first quad
         uint32_t count;          // instances, or quads
+        bool mixed = false;      // quads of mixable materials (see Mixable), drawn premultiplied
     };
     // One instance of an instanced mesh draw: its world matrix and its colour (attributes 4-7 and 8).
     struct Instance {
@@ -105,7 +126,7 @@ struct Renderer::Gpu {
     std::vector<BlendEntry> blended;
     std::vector<Command> commands;
     std::vector<Instance> instances;
-    std::vector<QuadVertex> stream;
+    std::vector<StreamVertex> stream;
 
     // Frame values the programs get once per frame.
     glm::mat4 viewProj{1.f};
@@ -139,7 +160,7 @@ struct Renderer::Gpu {
     bool EnsurePresentProgram();
     void EnsureIndexCapacity(uint32_t quads);
     static void Upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes);
-    Shader::Program* ProgramFor(const Material& m, bool quads);
+    Shader::Program* ProgramFor(const Material& m, bool quads, bool mixed);
     void ApplyMaterial(Shader::Program& p, const Material& m, const Texture* texture);
     void ApplyFrame(Shader::Program& p);
     void Execute(const Command& c, RenderStats& stats);
@@ -165,16 +186,16 @@ void Renderer::Gpu::Init() {
         glGenBuffers(1, &vbo);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        const GLsizei stride = sizeof(QuadVertex);
+        const GLsizei stride = sizeof(StreamVertex);
+        const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, Position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(QuadVertex, Position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(StreamVertex, additive)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, UV)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(QuadVertex, UV)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, Color)));
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(QuadVertex, Color)));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
         glBindVertexArray(0);
     };
@@ -319,8 +340,9 @@ void Renderer::Gpu::Upload(GLenum target, GLuint buffer, size_t& capacity, const
     glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-Shader::Program* Renderer::Gpu::ProgramFor(const Material& m, bool quads) {
-    Shader* shader = m.Shader ? m.Shader.get() : Shader::SpriteDefault().get();
+Shader::Program* Renderer::Gpu::ProgramFor(const Material& m, bool quads, bool mixed) {
+    static const std::shared_ptr<Shader> premultiplied = Shader::Find(Shader::SpritePremultipliedName);
+    Shader* shader = mixed ? premultiplied.get() : m.Shader ? m.Shader.get() : Shader::SpriteDefault().get();
     Shader::Program* p = quads ? shader->QuadProgram() : shader->MeshProgram();
     if (!p) {
         Shader* fallback = Shader::SpriteDefault().get();
@@ -378,7 +400,7 @@ void Renderer::Gpu::ApplyMaterial(Shader::Program& p, const Material& m, const T
 void Renderer::Gpu::Execute(const Command& c, RenderStats& stats) {
     ENG_ASSERT(c.material && c.count > 0, "a planned draw has a material and something to draw");
     const bool quads = c.mesh == nullptr;
-    Shader::Program* p = ProgramFor(*c.material, quads);
+    Shader::Program* p = ProgramFor(*c.material, quads, c.mixed);
     if (!p) return;
     if (p->id != boundProgram) {
         glUseProgram(p->id);
@@ -386,6 +408,7 @@ void Renderer::Gpu::Execute(const Command& c, RenderStats& stats) {
     }
     ApplyFrame(*p);
     ApplyMaterial(*p, *c.material, c.texture);
+    if (c.mixed) SetBlend(true, BlendFactor::One, BlendFactor::OneMinusSrcAlpha);
     if (quads) {
         glBindVertexArray(quadVao);
         if (c.material->Op == BlendOp::MaxCoverage) {
@@ -602,10 +625,15 @@ void Renderer::Render(Scene& scene, Camera& camera) {
         const Material* mat = reinterpret_cast<const Material*>(e.materialKey);
         const Texture* tex = reinterpret_cast<const Texture*>(e.textureKey);
         const uint32_t firstQuad = static_cast<uint32_t>(g.stream.size() / 4);
-        g.stream.insert(g.stream.end(), vertices.begin() + q.firstVertex,
-                        vertices.begin() + q.firstVertex + q.vertexCount);
-        if (lastIsQuads && g.commands.back().material == mat && g.commands.back().texture == tex) {
-            g.commands.back().count += q.vertexCount / 4;
+        const float additive = mat->DstBlend == BlendFactor::One ? 1.f : 0.f;
+        for (uint32_t v = q.firstVertex; v < q.firstVertex + q.vertexCount; ++v)
+            g.stream.push_back({vertices[v], additive});
+        Gpu::Command* last = lastIsQuads ? &g.commands.back() : nullptr;
+        if (last && last->texture == tex && last->material == mat) {
+            last->count += q.vertexCount / 4;
+        } else if (last && last->texture == tex && MixTogether(*last->material, *mat)) {
+            last->count += q.vertexCount / 4;
+            last->mixed = true;
         } else {
             g.commands.push_back({mat, tex, nullptr, firstQuad, q.vertexCount / 4});
         }
@@ -617,7 +645,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     // Upload the frame's instances and quads, then draw.
     Gpu::Upload(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceBytes, g.instances.data(),
                 g.instances.size() * sizeof(Gpu::Instance));
-    Gpu::Upload(GL_ARRAY_BUFFER, g.quadVbo, g.quadVboBytes, g.stream.data(), g.stream.size() * sizeof(QuadVertex));
+    Gpu::Upload(GL_ARRAY_BUFFER, g.quadVbo, g.quadVboBytes, g.stream.data(), g.stream.size() * sizeof(StreamVertex));
     g.EnsureIndexCapacity(static_cast<uint32_t>(g.stream.size() / 4));
     for (const Gpu::Command& c : g.commands) g.Execute(c, _stats);
 

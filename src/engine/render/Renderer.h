@@ -7,6 +7,10 @@
 //      render queue, then sorting order (higher over lower), then distance from the camera (farther first),
 //      depth-tested, writing depth only where the material asks; runs of quads with one material and texture
 //      are one draw call, and so are runs of one mesh with one material (instanced, as in the opaque pass).
+//      Runs of quads with one texture whose default-sprite materials differ only in blending over
+//      (SrcAlpha, OneMinusSrcAlpha) or adding light (SrcAlpha, One) are one call too, drawn premultiplied: the
+//      colours are those of separate calls; the target's alpha under an adding quad stays as it was (separate
+//      calls would raise it towards 1; the same wherever it is already 1, as over an opaque background).
 //   Mesh instances carry their world matrix and their colour (MeshRenderer::Color), so draws that differ only
 //   in those share a call.
 //   4. the overlay, after Render: the screen-space UI's quads (CanvasRenderer builds them, DrawOverlay draws them)

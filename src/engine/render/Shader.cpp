@@ -26,7 +26,9 @@ out vec2 v_UV;
 out vec4 v_Color;
 out vec3 v_Normal;
 out vec3 v_WorldPos;
+out float v_Additive;
 void main() {
+    v_Additive = 0.0;
     mat4 model = mat4(i_Model0, i_Model1, i_Model2, i_Model3);
     vec4 world = model * vec4(a_Position, 1.0);
     vec3 n = transpose(inverse(mat3(model))) * a_Normal;
@@ -41,6 +43,7 @@ void main() {
 constexpr const char* VertexQuad = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec3 a_Position;
+layout(location = 1) in float a_Additive;
 layout(location = 2) in vec2 a_UV;
 layout(location = 3) in vec4 a_Color;
 uniform mat4 u_ViewProj;
@@ -48,7 +51,9 @@ out vec2 v_UV;
 out vec4 v_Color;
 out vec3 v_Normal;
 out vec3 v_WorldPos;
+out float v_Additive;
 void main() {
+    v_Additive = a_Additive;
     v_WorldPos = a_Position;
     v_Normal = vec3(0.0, 0.0, -1.0);
     v_UV = a_UV;
@@ -63,6 +68,7 @@ in vec2 v_UV;
 in vec4 v_Color;
 in vec3 v_Normal;
 in vec3 v_WorldPos;
+in float v_Additive;
 uniform sampler2D u_MainTex;
 uniform vec4 u_Color;
 uniform float u_Smoothness;
@@ -136,6 +142,17 @@ void main() {
 }
 )";
 
+// The default sprite shader's colour, premultiplied: the renderer draws a run of sprites that blend over and
+// sprites that add their light in one call with it, blended (One, OneMinusSrcAlpha); an adding quad leaves the
+// alpha out, so it adds rgb * a as (SrcAlpha, One) would.
+constexpr const char* FragmentSpritePremultiplied = R"(
+void main() {
+    vec4 c = texture(u_MainTex, v_UV) * v_Color * u_Color;
+    if (c.a < u_Cutoff) discard;
+    o_Color = vec4(c.rgb * c.a, v_Additive > 0.5 ? 0.0 : c.a);
+}
+)";
+
 std::map<std::string, std::shared_ptr<Shader>, std::less<>>& Table() {
     static auto* table = [] {
         auto* t = new std::map<std::string, std::shared_ptr<Shader>, std::less<>>();
@@ -145,6 +162,7 @@ std::map<std::string, std::shared_ptr<Shader>, std::less<>>& Table() {
         add(Shader::StandardName, FragmentStandard);
         add(Shader::UnlitTextureName, FragmentUnlit);
         add(Shader::SpriteDefaultName, FragmentSprite);
+        add(Shader::SpritePremultipliedName, FragmentSpritePremultiplied);
         return t;
     }();
     return *table;

@@ -3,6 +3,8 @@
 //   "Standard"        lit: colour x texture, smoothness and metallic specular, emission (see Material.h)
 //   "Unlit/Texture"   colour x texture, no lighting
 //   "Sprites/Default" texture x vertex colour x colour (sprites, particles, quad batches)
+//   "Sprites/Premultiplied"  the same colour premultiplied by its alpha, alpha 0 where v_Additive is 1 (the
+//                     renderer's, for runs of sprites that blend over and sprites that add light in one call)
 // Other modules add their own with Register: a GLSL ES 3.00 fragment shader body. The renderer puts this in front
 // of it (so the body declares only its own extra uniforms and main()):
 //
@@ -12,6 +14,7 @@
 //   in vec4 v_Color;       // the quad vertex colour; for meshes the renderer's colour (MeshRenderer::Color)
 //   in vec3 v_Normal;      // world normal; (0, 0, -1) for quads
 //   in vec3 v_WorldPos;
+//   in float v_Additive;   // renderer side: 1 on the adding quads of a mixed sprite run, else 0
 //   uniform sampler2D u_MainTex;  // the material's (or the quad batch's) texture; white when none
 //   uniform vec4 u_Color;         // Material::Color
 //   uniform float u_Smoothness, u_Metallic, u_Cutoff;  // u_Cutoff < 0 when the alpha cut-off is off
@@ -38,6 +41,7 @@ public:
     static constexpr std::string_view StandardName = "Standard";
     static constexpr std::string_view UnlitTextureName = "Unlit/Texture";
     static constexpr std::string_view SpriteDefaultName = "Sprites/Default";
+    static constexpr std::string_view SpritePremultipliedName = "Sprites/Premultiplied";
 
     // The shader of that name, or null when there is none ("not found").
     static std::shared_ptr<Shader> Find(std::string_view name);
