@@ -53,16 +53,15 @@ void SelfTest::WriteLayout(const std::string& screen) {
         return;
     }
     // CSS pixels per drawable pixel: the page's window size is in CSS pixels, the drawable in device pixels.
-    const float ratio = eng::Screen::WindowWidth() > 0 ? static_cast<float>(eng::Screen::Width()) /
-                                                             static_cast<float>(eng::Screen::WindowWidth())
-                                                       : 1.f;
+    const float ratio = eng::Screen::WindowWidth() > 0
+                            ? static_cast<float>(eng::Screen::Width()) / static_cast<float>(eng::Screen::WindowWidth())
+                            : 1.f;
     const eng::SafeInsets& in = eng::Screen::Insets();
     std::string hud, controls;
     for (const eng::Text* t : {ui->ScoreText.Get(), ui->BestText.Get(), ui->LivesText.Get()})
         if (t && Shown(t->GetNode(), root)) hud += (hud.empty() ? "" : ";") + CssRect(t->GetNode(), ratio);
     const auto addControl = [&](const eng::Node* n) {
-        if (Shown(n, root) && eng::RectTransform::Of(n))
-            controls += (controls.empty() ? "" : ";") + CssRect(n, ratio);
+        if (Shown(n, root) && eng::RectTransform::Of(n)) controls += (controls.empty() ? "" : ";") + CssRect(n, ratio);
     };
     for (const eng::Button* b : GetScene()->FindAll<eng::Button>()) addControl(b->GetNode());
     for (const eng::Slider* s : GetScene()->FindAll<eng::Slider>()) addControl(s->GetNode());
@@ -71,7 +70,8 @@ void SelfTest::WriteLayout(const std::string& screen) {
     const float factor = canvas->ScaleFactor();
     for (const eng::Text* t : GetScene()->FindAll<eng::Text>())
         if (Shown(t->GetNode(), root) && !t->GetText().empty())
-            smallest = std::min(smallest, static_cast<float>(t->FontSize) * factor * t->GetNode()->LocalScale.y / ratio);
+            smallest =
+                std::min(smallest, static_cast<float>(t->FontSize) * factor * t->GetNode()->LocalScale.y / ratio);
     WebGLBridge::WriteMarker("TRWLAYOUT screen=" + screen + " page=" + Int(eng::Screen::WindowWidth()) + "x" +
                              Int(eng::Screen::WindowHeight()) + " safe=" + Fixed(in.Left / ratio, 1) + "," +
                              Fixed(in.Top / ratio, 1) + "," + Fixed(in.Right / ratio, 1) + "," +
