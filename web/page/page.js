@@ -263,7 +263,7 @@
       return {};
     },
     // Called by the web backend after the first frame is drawn.
-    trwFirstFrame: () => {
+    engPageFirstFrame: () => {
       // From the start of the page's navigation (performance.now()'s origin) to the first frame drawn.
       window.trwFirstFrameMs = performance.now();
       showProgress(1, null);
@@ -275,7 +275,7 @@
     },
     // Called by the game while it waits for files fetched after the first frame: the bar at `pct` percent, or
     // hidden again (a negative value).
-    trwLoading: (pct) => {
+    engPageLoading: (pct) => {
       if (pct < 0) {
         statusKey = null;
         loading.classList.add('done');
@@ -287,13 +287,13 @@
     // Called when a file fetched after the first frame could not be had. Without the music the game plays on;
     // without a picture or a sound it is not the game, so the player is told, and the retry loads the page again
     // (what did arrive comes from the caches).
-    trwFetchFailed: (url) => {
+    engPageFetchFailed: (url) => {
       if (/(^|\/)assets\/BGM\//.test(url)) return;
-      if (typeof Module._trw_page_covered === 'function') Module._trw_page_covered(1);
+      if (typeof Module._eng_page_covered === 'function') Module._eng_page_covered(1);
       showFailedDownload(() => window.location.reload());
     },
     // Called by the game: one of the events listed above, its detail as JSON text.
-    trwHostEvent: (type, detail) => {
+    engPageHostEvent: (type, detail) => {
       let parsed = {};
       try {
         parsed = detail ? JSON.parse(detail) : {};
@@ -303,11 +303,11 @@
       emit(type, parsed);
     },
     // Called when a diagnostic run ends the loop.
-    trwExit: (status) => {
+    engPageExit: (status) => {
       window.trwExitStatus = status;
       console.log('TRW exit status ' + status);
     },
-    trwShowError: (text) => showError(text),
+    engPageShowError: (text) => showError(text),
     onAbort: (what) => showError('The game stopped: ' + what),
     onExit: (status) => {
       window.trwExitStatus = status;

@@ -143,10 +143,10 @@ test('a touch swipe cuts a head and leaves the sound running, limited', async ()
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     });
     assert.ok(s.score > 0, s.line);
-    await page.waitForFunction(() => window.Module.trwAudioStates().includes('running'), null, { timeout: 5000 });
+    await page.waitForFunction(() => window.Module.engPageAudioStates().includes('running'), null, { timeout: 5000 });
     // The running sound goes through the output limiter: every audio context of the page, none bypassing it.
     const audio = await page.evaluate(() => ({
-      limited: window.Module.trwAudioLimited(), contexts: window.Module.trwAudioStates().length,
+      limited: window.Module.engAudioLimited(), contexts: window.Module.engPageAudioStates().length,
     }));
     assert.ok(audio.contexts > 0 && audio.limited === audio.contexts, JSON.stringify(audio));
     // The swipe neither scrolled nor zoomed the page.
@@ -162,7 +162,7 @@ test('hiding the page pauses the game and stops the sound', async () => {
     const page = await openPage(context, statsUrl('?selftest=autostart'));
     await waitForStatus(page, (s) => s.state === 'Playing');
     await page.mouse.click(10, 10);  // a gesture, so the sound is on before the page hides
-    await page.waitForFunction(() => window.Module.trwAudioStates().includes('running'), null, { timeout: 5000 });
+    await page.waitForFunction(() => window.Module.engPageAudioStates().includes('running'), null, { timeout: 5000 });
     // Headless Chromium never hides a page by itself (no window to minimise, tabs all visible), so the page is
     // told it is hidden the way the browser tells it: document.hidden and a visibilitychange event.
     await page.evaluate(() => {
@@ -170,7 +170,7 @@ test('hiding the page pauses the game and stops the sound', async () => {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
       document.dispatchEvent(new Event('visibilitychange'));
     });
-    await page.waitForFunction(() => !window.Module.trwAudioStates().includes('running'), null, { timeout: 5000 });
+    await page.waitForFunction(() => !window.Module.engPageAudioStates().includes('running'), null, { timeout: 5000 });
     await page.evaluate(() => {
       delete document.hidden;
       delete document.visibilityState;
@@ -181,7 +181,7 @@ test('hiding the page pauses the game and stops the sound', async () => {
     // Back on the page the pause screen shows; the clock stands still while paused.
     await page.waitForTimeout(1200);
     assert.equal(lastStatus(page).state, 'Paused');
-    await page.waitForFunction(() => window.Module.trwAudioStates().includes('running'), null, { timeout: 5000 });
+    await page.waitForFunction(() => window.Module.engPageAudioStates().includes('running'), null, { timeout: 5000 });
   } finally {
     await context.close();
   }

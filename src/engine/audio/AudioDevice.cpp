@@ -28,13 +28,13 @@ bool g_loopback = false;
 // the number of contexts that go through a limiter.
 // The JavaScript inside EM_JS is not C++: clang-format would break "===" apart.
 // clang-format off
-EM_JS(int, trw_audio_limit, (), {
+EM_JS(int, eng_audio_limit, (), {
     if (typeof AL === 'undefined' || !AL.contexts) return 0;
     var limited = 0;
     for (var id in AL.contexts) {
         var ctx = AL.contexts[id];
         if (!ctx || !ctx.audioCtx || !ctx.gain) continue;
-        if (!ctx.trwLimiter) {
+        if (!ctx.engLimiter) {
             try {
                 var ac = ctx.audioCtx;
                 var limiter = ac.createDynamicsCompressor();
@@ -46,16 +46,16 @@ EM_JS(int, trw_audio_limit, (), {
                 ctx.gain.disconnect();
                 ctx.gain.connect(limiter);
                 limiter.connect(ac.destination);
-                ctx.trwLimiter = limiter;
+                ctx.engLimiter = limiter;
             } catch (e) {
                 continue;
             }
         }
         ++limited;
     }
-    Module.trwAudioLimited = function() {
+    Module.engAudioLimited = function() {
         var n = 0;
-        for (var id in AL.contexts) if (AL.contexts[id] && AL.contexts[id].trwLimiter) ++n;
+        for (var id in AL.contexts) if (AL.contexts[id] && AL.contexts[id].engLimiter) ++n;
         return n;
     };
     return limited;
@@ -114,7 +114,7 @@ bool AudioDevice::Attach(void* opened, const int* attributes) {
     alDistanceModel(AL_NONE);
     alListenerf(AL_GAIN, AudioListener::Volume());
 #ifdef __EMSCRIPTEN__
-    _limited = trw_audio_limit() > 0;
+    _limited = eng_audio_limit() > 0;
 #else
     ALCint limiter = ALC_FALSE;
     if (alcIsExtensionPresent(g_device, "ALC_SOFT_output_limiter") == ALC_TRUE)

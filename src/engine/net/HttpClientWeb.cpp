@@ -48,14 +48,14 @@ struct HttpClientWebCallbacks {
 
 // The JavaScript inside EM_JS is not C++: clang-format would break "===" apart.
 // clang-format off
-EM_JS(int, trw_http_offline, (), {
+EM_JS(int, eng_http_offline, (), {
     return typeof navigator !== 'undefined' && navigator.onLine === false ? 1 : 0;
 });
 // clang-format on
 
 bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
     // A browser that knows it is offline fails the request at once, rather than sending it into a console error.
-    if (trw_http_offline()) return false;
+    if (eng_http_offline()) return false;
     auto* t = new Transfer();
     t->request = request.get();
     t->response = &request->_response;

@@ -9,6 +9,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Scene.h"
@@ -673,7 +674,7 @@ void Renderer::BindWindow() {
             _window = std::make_unique<RenderTarget>(w, h, _windowSamples);
         if (_window->BindForDrawing() && _window->Samples() > 0) return;
         // GL refused the target (or has no samples to give): draw straight into the window from now on.
-        Log::Warning("TRW no multisampled target for the window; drawing without anti-aliasing");
+        Log::Warning(App::Tagged("no multisampled target for the window; drawing without anti-aliasing"));
         _windowSamples = 0;
         _window.reset();
     }

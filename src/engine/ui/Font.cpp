@@ -116,7 +116,7 @@ uint64_t Fnv1a(uint64_t hash, const void* data, size_t size) {
     return hash;
 }
 
-constexpr char BakedMagic[] = "TRWGLYPHS1";
+constexpr char BakedMagic[] = "ENGGLYPHS1";
 constexpr size_t BakedMagicSize = sizeof BakedMagic - 1;
 constexpr size_t BakedRecordSize = 4 + 4 + 9 * 4 + 1;
 

@@ -15,8 +15,8 @@ namespace {
 // OpenAL's contexts (one AudioContext each) live in the runtime's AL object.
 // The JavaScript inside EM_JS is not C++: clang-format would break "===" apart.
 // clang-format off
-EM_JS(void, trw_page_audio, (int resume, int fromGesture), {
-    var state = Module.trwAudio || (Module.trwAudio = {unlocked : false, hidden : false});
+EM_JS(void, eng_page_audio, (int resume, int fromGesture), {
+    var state = Module.engPageAudio || (Module.engPageAudio = {unlocked : false, hidden : false});
     if (fromGesture) state.unlocked = true;
     if (!resume) state.hidden = true;
     else if (!fromGesture) state.hidden = false;
@@ -39,9 +39,9 @@ EM_JS(void, trw_page_audio, (int resume, int fromGesture), {
 // Lets the page (and its tests) read the state of the game's audio contexts: "running", "suspended", ...
 // A page that is left (closed, navigated away, put in the back-forward cache) writes what was asked to be saved.
 // clang-format off
-EM_JS(void, trw_page_install, (), {
-    window.addEventListener('pagehide', function() { _trw_web_page_leaving(); });
-    Module.trwAudioStates = function() {
+EM_JS(void, eng_page_install, (), {
+    window.addEventListener('pagehide', function() { _eng_web_page_leaving(); });
+    Module.engPageAudioStates = function() {
         var out = [];
         if (typeof AL === 'undefined' || !AL.contexts) return out;
         for (var id in AL.contexts)
@@ -50,7 +50,7 @@ EM_JS(void, trw_page_install, (), {
     };
 });
 
-EM_JS(void, trw_page_call, (const char* hook, int value, const char* logPrefix), {
+EM_JS(void, eng_page_call, (const char* hook, int value, const char* logPrefix), {
     var name = UTF8ToString(hook);
     if (typeof Module[name] === 'function') {
         try {
@@ -61,17 +61,17 @@ EM_JS(void, trw_page_call, (const char* hook, int value, const char* logPrefix),
     }
 });
 
-EM_JS(void, trw_page_fetch_failed, (const char* url), {
-    if (typeof Module.trwFetchFailed === 'function') Module.trwFetchFailed(UTF8ToString(url));
+EM_JS(void, eng_page_fetch_failed, (const char* url), {
+    if (typeof Module.engPageFetchFailed === 'function') Module.engPageFetchFailed(UTF8ToString(url));
 });
 
-EM_JS(void, trw_page_error, (const char* message), {
+EM_JS(void, eng_page_error, (const char* message), {
     var text = UTF8ToString(message);
-    if (typeof Module.trwShowError === 'function') Module.trwShowError(text);
+    if (typeof Module.engPageShowError === 'function') Module.engPageShowError(text);
 });
 
 // The page's published name of a file beside it (Module.locateFile, the runtime's own hook), or the name itself.
-EM_JS(char*, trw_page_locate, (const char* name), {
+EM_JS(char*, eng_page_locate, (const char* name), {
     var path = UTF8ToString(name);
     var located = path;
     if (typeof Module.locateFile === 'function') {
@@ -83,7 +83,7 @@ EM_JS(char*, trw_page_locate, (const char* name), {
     return p;
 });
 
-EM_JS(int, trw_page_screen, (int which), {
+EM_JS(int, eng_page_screen, (int which), {
     var s = window.screen || {};
     return (which ? s.height : s.width) | 0;
 });
@@ -92,44 +92,44 @@ EM_JS(int, trw_page_screen, (int which), {
 }  // namespace
 
 void WebPage::Install() {
-    trw_page_install();
+    eng_page_install();
 }
 void WebPage::UnlockAudio() {
-    trw_page_audio(1, 1);
+    eng_page_audio(1, 1);
 }
 void WebPage::SetAudioSuspended(bool suspended) {
-    trw_page_audio(suspended ? 0 : 1, 0);
+    eng_page_audio(suspended ? 0 : 1, 0);
 }
 void WebPage::NotifyFirstFrame() {
-    trw_page_call("trwFirstFrame", 0, App::Info().LogPrefix.c_str());
+    eng_page_call("engPageFirstFrame", 0, App::Info().LogPrefix.c_str());
 }
 void WebPage::NotifyExit(int status) {
-    trw_page_call("trwExit", status, App::Info().LogPrefix.c_str());
+    eng_page_call("engPageExit", status, App::Info().LogPrefix.c_str());
 }
 void WebPage::ShowLoading(float fraction) {
-    trw_page_call("trwLoading", fraction < 0.f ? -1 : static_cast<int>(fraction * 100.f + 0.5f),
+    eng_page_call("engPageLoading", fraction < 0.f ? -1 : static_cast<int>(fraction * 100.f + 0.5f),
                   App::Info().LogPrefix.c_str());
 }
 void WebPage::NotifyFetchFailed(const std::string& url) {
-    trw_page_fetch_failed(url.c_str());
+    eng_page_fetch_failed(url.c_str());
 }
 void WebPage::ShowError(const char* message) {
-    trw_page_error(message);
+    eng_page_error(message);
 }
 std::string WebPage::Locate(const std::string& name) {
-    char* located = trw_page_locate(name.c_str());
+    char* located = eng_page_locate(name.c_str());
     std::string out = located ? located : name;
     std::free(located);
     return out;
 }
 void WebPage::ScreenSize(int& width, int& height) {
-    width = trw_page_screen(0);
-    height = trw_page_screen(1);
+    width = eng_page_screen(0);
+    height = eng_page_screen(1);
 }
 
 }  // namespace eng
 
-extern "C" EMSCRIPTEN_KEEPALIVE void trw_web_page_leaving() {
+extern "C" EMSCRIPTEN_KEEPALIVE void eng_web_page_leaving() {
     eng::Settings::FlushPendingSave();
 }
 #endif

@@ -7,7 +7,7 @@ namespace eng {
 
 class WebPage {
 public:
-    // Publishes the page's read-outs (Module.trwAudioStates) once the runtime is up.
+    // Publishes the page's read-outs (Module.engPageAudioStates) once the runtime is up.
     static void Install();
     // Resumes the audio contexts (call from inside a user gesture: browsers start sound only then).
     static void UnlockAudio();

@@ -253,7 +253,7 @@ void Tick() {
 
 // The page covers the game with a prompt of its own (a phone held sideways): a running game pauses, as for a
 // hidden page; the player resumes it from the pause screen.
-extern "C" EMSCRIPTEN_KEEPALIVE void trw_page_covered(int covered) {
+extern "C" EMSCRIPTEN_KEEPALIVE void eng_page_covered(int covered) {
     if (covered && State().running && State().config.visibilityChanged) State().config.visibilityChanged(false);
 }
 

@@ -28,13 +28,13 @@ glm::vec2 ToPixels(double x, double y) {
 // and pen go to the finger handling. Pointer capture keeps a drag's events coming when it leaves the canvas.
 // The JavaScript inside EM_JS is not C++: clang-format would break "===" apart.
 // clang-format off
-EM_JS(void, trw_pointer_install, (const char* selector), {
+EM_JS(void, eng_pointer_install, (const char* selector), {
     var canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return;
     var leftHeld = false;
     function send(kind, e, phase, from) {
         var r = canvas.getBoundingClientRect();
-        _trw_web_pointer(kind, e.pointerId | 0, phase, from.clientX - r.left, from.clientY - r.top);
+        _eng_web_pointer(kind, e.pointerId | 0, phase, from.clientX - r.left, from.clientY - r.top);
     }
     function samples(e) {
         var list = typeof e.getCoalescedEvents === 'function' ? e.getCoalescedEvents() : null;
@@ -93,13 +93,13 @@ EM_JS(void, trw_pointer_install, (const char* selector), {
 
 void WebPointer::Install(const char* canvasSelector) {
     g_finger = -1;
-    trw_pointer_install(canvasSelector);
+    eng_pointer_install(canvasSelector);
 }
 
 }  // namespace eng
 
 // Called by the page's listeners, inside the browser's event, so a press may start the sound.
-extern "C" EMSCRIPTEN_KEEPALIVE void trw_web_pointer(int kind, int id, int phase, double x, double y) {
+extern "C" EMSCRIPTEN_KEEPALIVE void eng_web_pointer(int kind, int id, int phase, double x, double y) {
     using namespace eng;
     const glm::vec2 at = ToPixels(x, y);
     if (kind == Mouse) {
