@@ -172,6 +172,7 @@ private:
     bool _ruvoEffectShown = false;
     bool _bombEffectShown = false;
     std::unordered_map<int32_t, int32_t> _strokeCount;
+    std::string _bannerText;  // the cut head's slogan as its banner shows it, kept so a cut builds no string
     std::unordered_map<int32_t, int32_t> _strokeBonusAwarded;
     bool _newBestThisGame = false;
     float _aspectOverride = -1.f;

@@ -82,13 +82,13 @@ void GameManager::SliceOne(Sliceable* s, int strokeId) {
     _assets->SpawnHalves(s);
     _assets->BurstJuice(pos, _assets->JuiceColor(s->Def.Id), s->Def.Id, 24);
     Audio->PlaySlice();
-    const std::string text = Strings::Get(Language, s->Def.SloganKey);
+    Strings::StripEmojiInto(Strings::Get(Language, s->Def.SloganKey), _bannerText);
     if (s->Def.IsRuvo) {
         if (Effects) Effects->RuvoSliceEffect(pos);
         _ruvoEffectShown = true;
-        UI->ShowRuvoBanner(Strings::StripEmoji(text));
+        UI->ShowRuvoBanner(_bannerText);
     } else {
-        UI->ShowSlogan(Strings::StripEmoji(text));
+        UI->ShowSlogan(_bannerText);
     }
     Audio->PlayVoice(s->Def.Id);
     Spawner->Remove(s);

@@ -220,7 +220,13 @@ const std::vector<std::string>& Strings::AllKeys() {
 
 std::string Strings::StripEmoji(std::string_view s) {
     std::string out;
-    if (s.empty()) return out;
+    StripEmojiInto(s, out);
+    return out;
+}
+
+void Strings::StripEmojiInto(std::string_view s, std::string& out) {
+    out.clear();
+    if (s.empty()) return;
     out.reserve(s.size());
     bool leading = true;  // still inside the white space at the start of the result
     for (size_t i = 0; i < s.size();) {
@@ -238,7 +244,6 @@ std::string Strings::StripEmoji(std::string_view s) {
         }
         i += len;
     }
-    return out;
 }
 
 }  // namespace trw

@@ -38,6 +38,9 @@ public:
     // without leading white space; trailing white space stays. The banners use it so a slogan starts with its
     // first word. Bytes that are not well-formed UTF-8 are copied through unchanged, one by one.
     static std::string StripEmoji(std::string_view s);
+    // The same into out (replacing what it held): a caller that keeps out builds no new string once it is large
+    // enough. s must not lie inside out.
+    static void StripEmojiInto(std::string_view s, std::string& out);
 
     Strings() = delete;
 };

@@ -150,6 +150,7 @@ private:
     bool _firstFrameDone = false;
     bool _glyphsReady = false;
     eng::RoutineHandle _sloganCo, _comboCo, _lifeCo, _missCo, _gameOverCo;
+    std::string _comboText;  // the combo banner's text, built in place
     bool _syncingSlider = false;
     std::array<glm::vec2, 4> _soundSpot{};  // the layout's anchors, pivot and position of the sound button
     bool _soundSpotSaved = false;

@@ -87,9 +87,18 @@ void UIManager::ShowRuvoBanner(const std::string& text) {
 
 void UIManager::ShowCombo(int count, int bonus) {
     if (!ComboText || !ComboGroup) return;
-    std::string text = Strings::Get(Lang(), "combo");
-    if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(count));
-    if (const size_t at = text.find("{1}"); at != std::string::npos) text.replace(at, 3, std::to_string(bonus));
+    // Built in a kept string with the numbers written in place, so a combo builds no new string.
+    std::string& text = _comboText;
+    text.assign(Strings::Get(Lang(), "combo"));
+    char digits[16];
+    const auto put = [&](std::string_view slot, int value) {
+        const size_t at = text.find(slot);
+        if (at == std::string::npos) return;
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+        text.replace(at, slot.size(), digits, ec == std::errc() ? static_cast<size_t>(end - digits) : 0);
+    };
+    put("{0}", count);
+    put("{1}", bonus);
     ComboText->SetText(text);
     StopRoutine(_comboCo);
     _comboCo = StartRoutine(FadeBanner(ComboGroup, ComboHold));
