@@ -38,8 +38,16 @@ bool Shown(const eng::Node* n, const eng::Node* canvas) {
 std::string CssRect(const eng::Node* n, float ratio) {
     const eng::UiRect r = eng::RectTransform::Of(n)->ScreenRect();
     const float h = static_cast<float>(eng::Screen::Height());
-    return n->Name() + ":" + Fixed(r.Min.x / ratio, 1) + "," + Fixed((h - r.Max.y) / ratio, 1) + "," +
-           Fixed(r.Max.x / ratio, 1) + "," + Fixed((h - r.Min.y) / ratio, 1);
+    std::string out = n->Name();
+    out += ':';
+    out += Fixed(r.Min.x / ratio, 1);
+    out += ',';
+    out += Fixed((h - r.Max.y) / ratio, 1);
+    out += ',';
+    out += Fixed(r.Max.x / ratio, 1);
+    out += ',';
+    out += Fixed((h - r.Min.y) / ratio, 1);
+    return out;
 }
 
 }  // namespace
@@ -58,10 +66,15 @@ void SelfTest::WriteLayout(const std::string& screen) {
                             : 1.f;
     const eng::SafeInsets& in = eng::Screen::Insets();
     std::string hud, controls;
+    // Items joined by ';'.
+    const auto append = [ratio](std::string& list, const eng::Node* n) {
+        if (!list.empty()) list += ';';
+        list += CssRect(n, ratio);
+    };
     for (const eng::Text* t : {ui->ScoreText.Get(), ui->BestText.Get(), ui->LivesText.Get()})
-        if (t && Shown(t->GetNode(), root)) hud += (hud.empty() ? "" : ";") + CssRect(t->GetNode(), ratio);
+        if (t && Shown(t->GetNode(), root)) append(hud, t->GetNode());
     const auto addControl = [&](const eng::Node* n) {
-        if (Shown(n, root) && eng::RectTransform::Of(n)) controls += (controls.empty() ? "" : ";") + CssRect(n, ratio);
+        if (Shown(n, root) && eng::RectTransform::Of(n)) append(controls, n);
     };
     for (const eng::Button* b : GetScene()->FindAll<eng::Button>()) addControl(b->GetNode());
     for (const eng::Slider* s : GetScene()->FindAll<eng::Slider>()) addControl(s->GetNode());
