@@ -11,6 +11,7 @@
 #include <string>
 
 #include "blade/BladeController.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
@@ -165,9 +166,11 @@ void PlacePiece(std::array<BladeController::Seg, N>& pool, int& next, int& activ
                 float z, float yScale, glm::vec4 color) {
     const glm::vec2 d = b - a;
     const float l = std::sqrt(d.x * d.x + d.y * d.y);
+    ENG_ASSERT(next >= 0 && next < static_cast<int>(N), "the next trail piece is inside the pool");
     BladeController::Seg& s = pool[static_cast<size_t>(next)];
     next = (next + 1) % static_cast<int>(N);
     if (!s.Active) ++activeCount;
+    ENG_ASSERT(activeCount <= static_cast<int>(N), "no more trail pieces live than the pool holds");
     const glm::vec2 mid = (a + b) * 0.5f;
     s.Go->SetPosition({mid.x, mid.y, z});
     s.Go->SetRotation(eng::EulerToQuat({0.f, 0.f, glm::degrees(std::atan2(d.y, d.x))}));

@@ -48,6 +48,14 @@ std::shared_ptr<eng::Texture> MakeRadial(int side, F alphaAt) {
 
 const std::shared_ptr<eng::Material> NoMaterial;  // the renderer's default sprite material
 
+// How many items of a pool are live (checked against the kept counts in debug builds).
+template <class Pool>
+int CountLive(const Pool& pool) {
+    int n = 0;
+    for (const auto& item : pool) n += item.Active ? 1 : 0;
+    return n;
+}
+
 // The view axis: rotations of sprites in the plane of play.
 glm::quat AboutViewAxis(float degrees) {
     return glm::angleAxis(glm::radians(degrees), glm::vec3(0.f, 0.f, 1.f));
@@ -138,9 +146,11 @@ void SliceEffects::Spawn(glm::vec3 pos, glm::vec2 vel, float grav, float life, f
     EnsureBuilt();
     if (!_built) return;
     const int s = _next;
+    ENG_ASSERT(s >= 0 && s < PoolSize, "the next particle slot is inside the pool");
     _next = (s + 1) % PoolSize;
     P& p = _pool[static_cast<size_t>(s)];
     if (!p.Active) ++_activeParticleCount;
+    ENG_ASSERT(_activeParticleCount <= PoolSize, "no more particles live than the pool holds");
 
     p.Go->SetPosition(pos);
     p.Go->LocalRotation = AboutViewAxis(eng::Random::Range(0.f, 360.f));
@@ -180,9 +190,11 @@ void SliceEffects::SpawnRing(glm::vec3 pos, float startD, float endD, float life
         r.EndD = endD;
         r.Active = true;
         ++_activeRingCount;
+        ENG_ASSERT(_activeRingCount <= RingPoolSize, "no more rings live than the pool holds");
         return;
     }
     // All six are live: the new ring is dropped.
+    ENG_ASSERT(_activeRingCount == RingPoolSize, "a ring is dropped only when every ring is live");
 }
 
 void SliceEffects::Flash(float peakAlpha, glm::vec4 color, float life) {
@@ -287,6 +299,8 @@ void SliceEffects::Update() {
         r.Go->LocalScale = {d, d, 1.f};
         r.Sr->Color.a = 0.95f * f;
     }
+    ENG_ASSERT(_activeParticleCount == CountLive(_pool) && _activeRingCount == CountLive(_rings),
+               "the live counts match the pools");
 
     if (_flashOn) {
         _flashAge += dt;

@@ -16,6 +16,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 
 namespace eng {
@@ -89,8 +90,14 @@ public:
     bool FlashOn() const { return _flashOn; }
     bool Shaking() const { return _shaking; }
     // Pool items, for tests and the diagnostics.
-    const P& Particle(int slot) const { return _pool[static_cast<size_t>(slot)]; }
-    const R& Ring(int i) const { return _rings[static_cast<size_t>(i)]; }
+    const P& Particle(int slot) const {
+        ENG_ASSERT(slot >= 0 && slot < PoolSize, "a particle slot is inside the pool");
+        return _pool[static_cast<size_t>(slot)];
+    }
+    const R& Ring(int i) const {
+        ENG_ASSERT(i >= 0 && i < RingPoolSize, "a ring slot is inside the pool");
+        return _rings[static_cast<size_t>(i)];
+    }
     eng::Node* FlashObject() const { return _flashGo; }
     eng::SpriteRenderer* FlashRenderer() const { return _flashSr; }
     int NextSlot() const { return _next; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -69,7 +70,7 @@ glm::vec2 Spawner::RandomVelocity() {
 HeadDefs::Def Spawner::PickHeadDef() {
     const auto& all = HeadDefs::All();
     if (eng::Random::Range(0.f, 1.f) < 0.03f) return all[0];
-    return all[static_cast<size_t>(eng::Random::RangeInt(1, 18))];
+    return all[static_cast<size_t>(eng::Random::RangeInt(1, HeadDefs::Count))];
 }
 
 Sliceable* Spawner::SpawnHeadDef(const HeadDefs::Def& def, glm::vec2 pos, glm::vec2 vel) {
@@ -115,6 +116,8 @@ std::vector<eng::Ref<Sliceable>>& Spawner::SnapshotActiveInto() {
 void Spawner::Remove(Sliceable* s) {
     auto it = std::find_if(_active.begin(), _active.end(), [s](const eng::Ref<Sliceable>& r) { return r.Is(s); });
     if (it != _active.end()) _active.erase(it);
+    ENG_ASSERT(std::none_of(_active.begin(), _active.end(), [s](const eng::Ref<Sliceable>& r) { return r.Is(s); }),
+               "an object is in flight once in the spawner's list");
 }
 
 void Spawner::ClearAll() {

@@ -7,6 +7,7 @@
 #include "audio/AudioManager.h"
 #include "diagnostics/SelfTest.h"
 #include "effects/SliceEffects.h"
+#include "engine/core/Assert.h"
 #include "engine/core/HostEvents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -189,6 +190,7 @@ void GameManager::GameOver(bool byBomb) {
     if (CurrentState == State::Over) return;
     CurrentState = State::Over;
     Spawner->ClearAll();
+    ENG_ASSERT(Spawner->ActiveCount() == 0, "a game that is over has nothing in flight");
     if (_score > _best) {
         _best = _score;
         eng::Settings::SetInt("TRW_Best", _best);

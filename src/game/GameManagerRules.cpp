@@ -4,6 +4,7 @@
 
 #include "audio/AudioManager.h"
 #include "effects/SliceEffects.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "flying/Sliceable.h"
@@ -46,6 +47,7 @@ int GameManager::TrySliceSegment(glm::vec2 a, glm::vec2 b, int strokeId) {
 }
 
 void GameManager::SliceOne(Sliceable* s, int strokeId) {
+    ENG_ASSERT(s && !s->IsSliced(), "an object is cut once");
     const bool bomb = s->IsBomb;
     s->MarkSliced();
     const glm::vec3 pos = s->GetNode()->Position();
@@ -96,6 +98,7 @@ void GameManager::SliceOne(Sliceable* s, int strokeId) {
 }
 
 void GameManager::AddScore(int points) {
+    ENG_ASSERT(points >= 0, "a cut never takes points away");
     const int old = _score;
     _score = old + points;
     const int k = _score / 100 - old / 100;
@@ -103,6 +106,7 @@ void GameManager::AddScore(int points) {
     const int g = std::min(k, 3 - _lives);
     if (g < 1) return;
     _lives = std::min(_lives + g, 3);
+    ENG_ASSERT(_lives >= 1 && _lives <= 3, "a game in play has one to three lives");
     _lifeRestoreShown = true;
     UI->ShowLifeRestore();
 }
@@ -112,6 +116,7 @@ void GameManager::BurstExplosion(glm::vec3) {
 }
 
 void GameManager::OnMiss(Sliceable* s) {
+    ENG_ASSERT(s && !s->IsSliced(), "only an object still whole can fall away uncut");
     if (CurrentState != State::Playing) return;
     eng::Scene* scene = GetScene();
     if (s->IsBomb) {
@@ -119,6 +124,7 @@ void GameManager::OnMiss(Sliceable* s) {
         scene->Destroy(s->GetNode());
         return;
     }
+    ENG_ASSERT(_lives >= 1 && _lives <= 3, "a game in play has one to three lives");
     _lives -= 1;
     Spawner->Remove(s);
     scene->Destroy(s->GetNode());
