@@ -234,6 +234,56 @@ TEST_F(RenderPassTest, SpritesOfOneTextureAreOneDrawCall) {
     EXPECT_EQ(renderer.Stats().DrawCalls, 3);
 }
 
+TEST_F(RenderPassTest, BlendedMeshesSharingMeshAndMaterialAreInstancedEachInItsOwnColour) {
+    auto glass = Unlit(glm::vec4(1.f));
+    glass->SrcBlend = BlendFactor::SrcAlpha;
+    glass->DstBlend = BlendFactor::OneMinusSrcAlpha;
+    glass->AlphaBlend = true;
+    glass->ZWrite = false;
+    glass->RenderQueue = Material::TransparentQueue;
+    auto quad = Quad(0.5f);
+    const glm::vec4 colours[3] = {{1.f, 0.f, 0.f, 0.5f}, {0.f, 1.f, 0.f, 1.f}, {0.f, 0.f, 1.f, 0.25f}};
+    for (int i = 0; i < 3; ++i)
+        AddMesh(Numbered('g', i), quad, glass, {-0.6f + 0.6f * static_cast<float>(i), 0.f, 0.f})->Color = colours[i];
+    Draw();
+    EXPECT_EQ(renderer.Stats().DrawCalls, 1);
+    EXPECT_EQ(renderer.Stats().MeshesDrawn, 3);
+    EXPECT_TRUE(Near(AtWorld(-0.6f, 0.f), Color32{128, 0, 0, 255}));
+    EXPECT_TRUE(Near(AtWorld(0.f, 0.f), Green));
+    EXPECT_TRUE(Near(AtWorld(0.6f, 0.f), Color32{0, 0, 64, 255}));
+    EXPECT_EQ(glass->Color, glm::vec4(1.f)) << "the shared material is left alone";
+}
+
+TEST_F(RenderPassTest, SpritesThatBlendOverAndSpritesThatAddLightShareACallAndLookAsSeparateCalls) {
+    // Overlapping sprites on one texture, alternating between blending over and adding light, over a grey
+    // backdrop: drawn as one premultiplied call, then (the adding material made unmixable by a property of
+    // its own) as separate calls; the pictures must match.
+    auto white = Solid(White);
+    auto glow = std::make_shared<Material>(*Material::DefaultSprite());
+    glow->DstBlend = BlendFactor::One;
+    AddSprite("backdrop", white, 2.f, {0.f, 0.f, 0.f}, 0, {0.4f, 0.4f, 0.4f, 1.f});
+    const glm::vec4 colours[4] = {
+        {1.f, 0.f, 0.f, 0.6f}, {0.f, 0.5f, 1.f, 0.5f}, {0.f, 1.f, 0.f, 0.4f}, {1.f, 0.8f, 0.2f, 0.7f}};
+    for (int i = 0; i < 4; ++i) {
+        const float x = -0.45f + 0.3f * static_cast<float>(i);
+        SpriteRenderer* s = AddSprite(Numbered('s', i), white, 4.f, {x, 0.f, 0.f}, 1 + i, colours[i]);
+        if (i % 2 == 1) s->Material = glow;
+    }
+    Draw();
+    EXPECT_EQ(renderer.Stats().DrawCalls, 1);
+    const std::vector<Color32> mixed = pixels;
+
+    glow->SetFloat("u_Unused", 0.f);
+    Draw();
+    EXPECT_EQ(renderer.Stats().DrawCalls, 4) << "the backdrop with the first sprite, then one call each";
+    for (int y = 0; y < Size; y += 3)
+        for (int x = 0; x < Size; x += 3)
+            ASSERT_TRUE(Near(mixed[static_cast<size_t>(y * Size + x)], At(x, y))) << "pixel " << x << "," << y;
+    // Somewhere the adding sprites brightened what lay beneath beyond what blending over could.
+    const Color32 added = AtWorld(-0.55f, 0.f);
+    EXPECT_GT(added.b, 110);
+}
+
 TEST_F(RenderPassTest, OpaqueMeshesSharingMeshAndMaterialAreInstanced) {
     auto sphere = Sphere(0.1f, 12, 6);
     auto a = Unlit({1.f, 0.f, 0.f, 1.f}), b = Unlit({0.f, 1.f, 0.f, 1.f});
