@@ -2,8 +2,9 @@
 // scene with the real assets, frame after frame at a fixed 1/60 s, drawn as the application draws it. The frames
 // of its automatic games (five games of natural play, the blade cutting seven heads in ten, at four times speed)
 // are measured one by one: the distribution of the game's own CPU per frame (update + render preparation + UI
-// build, see support/RealGame.h), of the whole frame with the GL driver, of the draw calls, and how many frames
-// allocate. One iteration is the whole run (a minute or two on the software rasteriser).
+// build, see support/RealGame.h), the same as the CPU time the thread spent (on_cpu_*: without the time a loaded
+// machine takes the thread off the CPU), of the whole frame with the GL driver, of the draw calls, and how many
+// frames allocate. One iteration is the whole run (a minute or two on the software rasteriser).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,8 +21,9 @@ static void BM_ReplayCheckRunAutoGames(benchmark::State& state) {
         eng::Log::SetMinimumLevel(eng::LogLevel::Error);
         benchsupport::RealGame g({"-trwtest", "--fixed-step"});
         if (!g.Ok()) return state.SkipWithError(g.Error().c_str());
-        std::vector<double> gameCpu, update, uiBuild, frame, draws;
-        uint64_t framesAllocating = 0, allocations = 0, driverAllocations = 0, overTwentyDraws = 0, overTwoMs = 0;
+        std::vector<double> gameCpu, onCpu, update, uiBuild, frame, draws;
+        uint64_t framesAllocating = 0, allocations = 0, driverAllocations = 0, overTwentyDraws = 0, overTwoMs = 0,
+                 overTwoMsOnCpu = 0;
         int total = 0;
         while (!g.Parts.TestRunner->Finished() && total < 100000) {
             // The automatic games are the part of the run played at four times speed.
@@ -30,6 +32,7 @@ static void BM_ReplayCheckRunAutoGames(benchmark::State& state) {
             ++total;
             if (!autoPlay) continue;
             gameCpu.push_back(1e3 * t.GameCpu());
+            onCpu.push_back(1e3 * t.GameCpuOnCpu());
             update.push_back(1e3 * t.Update);
             uiBuild.push_back(1e3 * t.UiBuild);
             frame.push_back(1e3 * t.Frame);
@@ -39,9 +42,11 @@ static void BM_ReplayCheckRunAutoGames(benchmark::State& state) {
             driverAllocations += t.Allocations.Driver;
             if (t.DrawCalls > 20) ++overTwentyDraws;
             if (t.GameCpu() > 2e-3) ++overTwoMs;
+            if (t.GameCpuOnCpu() > 2e-3) ++overTwoMsOnCpu;
         }
         const double n = static_cast<double>(std::max<size_t>(gameCpu.size(), 1));
         const auto cpu = benchsupport::Summarise(gameCpu);
+        const auto busy = benchsupport::Summarise(onCpu);
         const auto upd = benchsupport::Summarise(update);
         const auto ui = benchsupport::Summarise(uiBuild);
         const auto all = benchsupport::Summarise(frame);
@@ -53,6 +58,9 @@ static void BM_ReplayCheckRunAutoGames(benchmark::State& state) {
         state.counters["cpu_ms_p99"] = cpu.P99;
         state.counters["cpu_ms_max"] = cpu.Max;
         state.counters["cpu_over_2ms"] = static_cast<double>(overTwoMs);
+        state.counters["on_cpu_ms_p99"] = busy.P99;
+        state.counters["on_cpu_ms_max"] = busy.Max;
+        state.counters["on_cpu_over_2ms"] = static_cast<double>(overTwoMsOnCpu);
         state.counters["update_ms_max"] = upd.Max;
         state.counters["ui_ms_max"] = ui.Max;
         state.counters["frame_ms_p50"] = all.Median;

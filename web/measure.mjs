@@ -25,7 +25,8 @@ async function measureLoad(browser, url) {
   cdp.on('Network.requestWillBeSent', (e) => urls.set(e.requestId, e.request.url));
   cdp.on('Network.loadingFinished', (e) => {
     const u = urls.get(e.requestId);
-    if (u) responses.push({ path: new URL(u).pathname, bytes: e.encodedDataLength, beforeFirstFrame: !firstFrame });
+    // The page runs its downloaded scripts from blob: addresses; those are no transfers.
+    if (u && !u.startsWith('blob:')) responses.push({ path: new URL(u).pathname, bytes: e.encodedDataLength, beforeFirstFrame: !firstFrame });
   });
   const frameLine = new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('no first frame within 60 s')), 60000);

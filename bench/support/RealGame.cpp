@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -27,6 +28,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+// CPU time of the calling thread, in seconds.
+double ThreadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 }  // namespace
 
@@ -74,11 +81,15 @@ FrameTimes RealGame::Step(float dt) {
     const AllocationCounts allocations = Allocations();
     const uint64_t draws = GlDrawCalls();
     const auto start = Clock::now();
+    const double startOnCpu = ThreadCpu();
     Scene.Frame(dt);
+    const double updatedOnCpu = ThreadCpu();
     const auto updated = Clock::now();
     _renderer.Render(Scene);
     const auto rendered = Clock::now();
+    const double renderedOnCpu = ThreadCpu();
     _screenUi.BuildScreenCanvases(Scene, _ui);
+    const double builtOnCpu = ThreadCpu();
     const auto built = Clock::now();
     // The rest of what CanvasRenderer::DrawScreenCanvases does, with the layout above timed on its own.
     const float w = static_cast<float>(eng::Screen::Width()), h = static_cast<float>(eng::Screen::Height());
@@ -95,6 +106,9 @@ FrameTimes RealGame::Step(float dt) {
     t.Update = Seconds(start, updated);
     t.Prepare = _renderer.Stats().PrepareSeconds;
     t.UiBuild = Seconds(rendered, built);
+    t.UpdateOnCpu = updatedOnCpu - startOnCpu;
+    t.PrepareOnCpu = std::min(t.Prepare, renderedOnCpu - updatedOnCpu);
+    t.UiBuildOnCpu = builtOnCpu - renderedOnCpu;
     t.Frame = Seconds(start, end);
     t.DrawCalls = GlDrawCalls() - draws;
     t.Allocations = Allocations() - allocations;

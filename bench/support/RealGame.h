@@ -27,7 +27,15 @@ struct FrameTimes {
     double Frame = 0.0;
     uint64_t DrawCalls = 0;
     AllocationCounts Allocations;
+    // The same parts as the CPU time this thread spent in them: on a loaded machine the thread is also taken off
+    // the CPU now and then, which the clock times above count and these do not. The preparation is not timed on
+    // its own on the CPU: it counts as the lesser of its clock time and the whole render's CPU time (never less
+    // than it took).
+    double UpdateOnCpu = 0.0;
+    double PrepareOnCpu = 0.0;
+    double UiBuildOnCpu = 0.0;
     double GameCpu() const { return Update + Prepare + UiBuild; }
+    double GameCpuOnCpu() const { return UpdateOnCpu + PrepareOnCpu + UiBuildOnCpu; }
 };
 
 // The data folder of this build ("" when the game's assets are not beside the benchmark program).
