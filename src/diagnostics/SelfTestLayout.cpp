@@ -104,6 +104,9 @@ eng::Routine SelfTest::RunLayoutCheck() {
     WriteLayout("title");
     gm->StartGame();
     if (gm->Spawner) gm->Spawner->NaturalSpawningEnabled = false;
+    // On the web the game begins only once its pictures have arrived (they come after the first frame): the HUD
+    // shows then.
+    for (int i = 0; i < 1200 && gm->CurrentState != GameManager::State::Playing; ++i) co_await WaitFrames(1);
     co_await WaitFrames(3);
     WriteLayout("play");
     gm->PauseToggle();
