@@ -35,7 +35,9 @@ export async function startCollector(args = []) {
     url,
     endpoint: url + 'api/game-stats',
     errors,
-    async summary(days = 1) {
+    // The summary counts whole UTC calendar days, so a window of one day would drop the records of a run that
+    // crosses midnight; thirty days hold any test run.
+    async summary(days = 30) {
       const r = await fetch(url + 'api/summary?days=' + days);
       if (!r.ok) throw new Error('summary: ' + r.status + ' ' + (await r.text()));
       return r.json();
