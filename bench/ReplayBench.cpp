@@ -5,13 +5,18 @@
 // build, see support/RealGame.h), the same as the CPU time the thread spent (on_cpu_*: without the time a loaded
 // machine takes the thread off the CPU), of the whole frame with the GL driver, of the draw calls, and how many
 // frames allocate. One iteration is the whole run (a minute or two on the software rasteriser).
+//
+// TRW_REPLAY_SLOW_MS=2 also prints every frame of the whole run (not only the automatic games) whose game CPU on
+// the CPU is over that many milliseconds, with its parts, to find which frames they are.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "diagnostics/TestRunner.h"
+#include "game/GameManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "support/RealGame.h"
@@ -25,11 +30,20 @@ static void BM_ReplayCheckRunAutoGames(benchmark::State& state) {
         uint64_t framesAllocating = 0, allocations = 0, driverAllocations = 0, overTwentyDraws = 0, overTwoMs = 0,
                  overTwoMsOnCpu = 0;
         int total = 0;
+        const char* slowEnv = std::getenv("TRW_REPLAY_SLOW_MS");
+        const double slowMs = slowEnv ? std::atof(slowEnv) : 0.0;
         while (!g.Parts.TestRunner->Finished() && total < 100000) {
             // The automatic games are the part of the run played at four times speed.
             const bool autoPlay = eng::Time::TimeScale() == 4.f;
             const benchsupport::FrameTimes t = g.Step(1.f / 60.f);
             ++total;
+            if (slowMs > 0.0 && 1e3 * t.GameCpuOnCpu() > slowMs)
+                std::fprintf(stderr,
+                             "slow frame %d%s, state %d: on CPU %.2f ms (update %.2f, prepare %.2f, UI %.2f), clock "
+                             "%.2f ms, %llu allocations\n",
+                             total, autoPlay ? " (automatic game)" : "", static_cast<int>(g.Parts.Game->CurrentState),
+                             1e3 * t.GameCpuOnCpu(), 1e3 * t.UpdateOnCpu, 1e3 * t.PrepareOnCpu, 1e3 * t.UiBuildOnCpu,
+                             1e3 * t.GameCpu(), static_cast<unsigned long long>(t.Allocations.Game));
             if (!autoPlay) continue;
             gameCpu.push_back(1e3 * t.GameCpu());
             onCpu.push_back(1e3 * t.GameCpuOnCpu());

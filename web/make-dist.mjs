@@ -97,6 +97,13 @@ export function makeDist(buildDir, outDir = path.join(buildDir, 'dist'), { log =
   html = html.replace('<script id="trw-build" type="application/json">{}</script>',
     `<script id="trw-build" type="application/json">${JSON.stringify(info)}</script>`);
 
+  // The game's files, largest first, asked for by the page itself as it arrives; page.js's fetch() of each
+  // (same address, cors mode, same-origin credentials: what `crossorigin` asks for) takes the preloaded response.
+  if (!html.includes('<!-- trw-preload -->')) throw new Error('make-dist: index.html has no trw-preload placeholder');
+  const bySize = [...GameFiles].sort((a, b) => published.get(b).bytes.length - published.get(a).bytes.length);
+  html = html.replace('<!-- trw-preload -->',
+    bySize.map((f) => `<link rel="preload" href="${nameOf(f)}" as="fetch" crossorigin>`).join('\n'));
+
   // The service worker: this build's id and every file it keeps for playing offline.
   let sw = read('sw.js').toString('utf8');
   const swBuild = `const Build = ${JSON.stringify({ id: build, files: ['index.html', ...hashed] })};`;

@@ -18,6 +18,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/WorldCanvasRenderer.h"
 #include "game/GameManager.h"
 #include "game/HeadAssets.h"
 #include "support/GlDrawCounter.h"
@@ -68,6 +69,9 @@ RealGame::RealGame(std::vector<std::string> arguments) {
     eng::Random::Seed(12345);
     eng::Screen::SetSize(540, 960, 540, 960);
     eng::Settings::Open("");
+    // As the application starts: the first frame's programs compile while the scene is built.
+    _renderer.StartUp();
+    eng::WorldCanvasRenderer::StartTextProgram();
     Parts = trw::GameScene::Build(Scene);
     Parts.Game->StatsEndpointOverride = "http://127.0.0.1:9/api/game-stats";
 }

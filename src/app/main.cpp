@@ -12,6 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/WorldCanvasRenderer.h"
 #include "app/ShippedAssets.h"
 #include "diagnostics/SelfTest.h"
 #include "game/GameIdentity.h"
@@ -91,6 +92,12 @@ int main(int argc, char** argv) {
     };
     config.visibilityChanged = pauseWhenLeft;
     config.focusChanged = pauseWhenLeft;
+    // The window's target made and the first frame's programs handed to the driver, which compiles them while
+    // the first frame builds the scene.
+    config.contextReady = [&renderer] {
+        renderer.StartUp();
+        eng::WorldCanvasRenderer::StartTextProgram();
+    };
     return eng::RunPlatform(config, [&](float dt) {
         // The scene is made on the first frame, once the window, its size and the GL context exist.
         if (!built) {

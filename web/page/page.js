@@ -363,9 +363,19 @@
   // second headless), and it does not need the game: made here while the files download, it is the one the game
   // asks for later (a canvas has one context of a kind; the game's request returns it). So it must be made with
   // exactly the attributes the game asks for (engine/platform/web/WebPlatform.cpp), which the game checks.
+  // The canvas gets the size the game will give its drawing buffer first (engine/platform/web/WebPlatform.cpp:
+  // the CSS size times the device's pixel ratio, at most 2), so the game finds it sized and does not make the
+  // context's buffers again before its first frame.
   function openContextEarly() {
     setTimeout(() => {
       if (window.Module.calledRun) return;  // the game made its own already
+      const box = canvas.getBoundingClientRect();
+      const device = window.devicePixelRatio > 0 && isFinite(window.devicePixelRatio) ? window.devicePixelRatio : 1;
+      const ratio = Math.min(device, 2);
+      if (box.width >= 1 && box.height >= 1) {
+        canvas.width = Math.floor(box.width * ratio + 0.5);
+        canvas.height = Math.floor(box.height * ratio + 0.5);
+      }
       canvas.getContext('webgl2', {
         alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: false,
         preserveDrawingBuffer: false, powerPreference: 'default', failIfMajorPerformanceCaveat: false,

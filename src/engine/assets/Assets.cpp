@@ -1,7 +1,9 @@
 #include "engine/assets/Assets.h"
 
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <unordered_set>
 
 #include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
@@ -11,8 +13,8 @@
 namespace eng {
 namespace fs = std::filesystem;
 namespace {
-std::vector<std::string>& DeferredFiles() {
-    static std::vector<std::string> files;
+std::unordered_set<std::string>& DeferredFiles() {
+    static std::unordered_set<std::string> files;
     return files;
 }
 std::map<std::string, std::string>& Manifest() {
@@ -42,19 +44,20 @@ std::string Assets::Resolve(std::string_view path, std::initializer_list<std::st
     for (std::string_view ext : extensions) {
         fs::path candidate = base;
         candidate += std::string(ext);
-        if (fs::is_regular_file(candidate, ec) || IsDeferred(candidate.string())) return candidate.string();
+        // The list first: a deferred file is not on the disk, and asking the disk costs (the web page's file
+        // system answers each question through the browser: 10 ms before the first frame for the voices alone).
+        if (IsDeferred(candidate.string()) || fs::is_regular_file(candidate, ec)) return candidate.string();
     }
     return {};
 }
 
 void Assets::SetDeferred(std::vector<std::string> files) {
-    DeferredFiles() = std::move(files);
+    DeferredFiles() =
+        std::unordered_set<std::string>(std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
 }
 
 bool Assets::IsDeferred(const std::string& file) {
-    for (const std::string& f : DeferredFiles())
-        if (f == file) return true;
-    return false;
+    return DeferredFiles().count(file) != 0;
 }
 
 void Assets::SetFetcher(Fetcher fetcher) {

@@ -23,6 +23,10 @@ struct PlatformConfig {
     std::function<void(bool visible)> visibilityChanged;
     // Called when the window or page loses the keyboard focus to another window (false) and gets it back (true).
     std::function<void(bool focused)> focusChanged;
+    // Called once the window (or the page's canvas), its GL context and the screen size exist, before the first
+    // frame. In the browser it runs in the task that starts the game, whose GL commands reach the GPU process
+    // when that task ends: work handed over here (programs to compile) goes on there during the first frame.
+    std::function<void()> contextReady;
 };
 
 // The frame callback gets the unscaled length of the frame in seconds and returns false to end the loop.

@@ -111,10 +111,12 @@ struct Renderer::Gpu {
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
     GLuint overlayVao = 0, overlayVbo = 0;
     GLuint overlayProgram = 0;
+    PendingGlProgram overlayPending;
     GLint overlayToClip = -1, overlayAtlas = -1;
     bool overlayFailed = false;
     // The copy of the window's multisampled frame into the window: one triangle over the whole view.
     GLuint presentProgram = 0, presentVao = 0;
+    PendingGlProgram presentPending;
     GLint presentFrame = -1;
     bool presentFailed = false;
     GLuint instanceVbo = 0;
@@ -157,6 +159,9 @@ struct Renderer::Gpu {
     // culling off, depth writes on.
     void LeavePlain();
     void AssertPlain();
+    // Hand the program to the driver to compile (without waiting), once.
+    void StartOverlayProgram();
+    void StartPresentProgram();
     bool EnsureOverlayProgram();
     bool EnsurePresentProgram();
     void EnsureIndexCapacity(uint32_t quads);
@@ -220,10 +225,16 @@ void Renderer::Gpu::Init() {
     glBindVertexArray(0);
 }
 
+void Renderer::Gpu::StartOverlayProgram() {
+    if (overlayProgram || overlayFailed || overlayPending.Started()) return;
+    overlayPending = StartGlProgram("Overlay", OverlayVertexSource(), OverlayFragmentSource());
+}
+
 bool Renderer::Gpu::EnsureOverlayProgram() {
     if (overlayProgram) return true;
     if (overlayFailed) return false;
-    overlayProgram = LinkGlProgram("Overlay", OverlayVertexSource(), OverlayFragmentSource());
+    StartOverlayProgram();
+    overlayProgram = FinishGlProgram(overlayPending);
     if (!overlayProgram) {
         overlayFailed = true;
         return false;
@@ -287,9 +298,8 @@ void Renderer::Gpu::LeavePlain() {
     ResetCache();
 }
 
-bool Renderer::Gpu::EnsurePresentProgram() {
-    if (presentProgram) return true;
-    if (presentFailed) return false;
+void Renderer::Gpu::StartPresentProgram() {
+    if (presentProgram || presentFailed || presentPending.Started()) return;
     static constexpr const char* Vertex = R"(#version 300 es
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
@@ -305,7 +315,14 @@ void main() {
     o_Color = vec4(texelFetch(uFrame, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
 }
 )";
-    presentProgram = LinkGlProgram("Present", Vertex, Fragment);
+    presentPending = StartGlProgram("Present", Vertex, Fragment);
+}
+
+bool Renderer::Gpu::EnsurePresentProgram() {
+    if (presentProgram) return true;
+    if (presentFailed) return false;
+    StartPresentProgram();
+    presentProgram = FinishGlProgram(presentPending);
     if (!presentProgram) {
         presentFailed = true;
         return false;
@@ -485,10 +502,24 @@ Renderer::~Renderer() {
     glDeleteTextures(1, &g.white);
     if (g.overlayProgram) glDeleteProgram(g.overlayProgram);
     if (g.presentProgram) glDeleteProgram(g.presentProgram);
+    DiscardGlProgram(g.overlayPending);
+    DiscardGlProgram(g.presentPending);
     if (g.presentVao) glDeleteVertexArrays(1, &g.presentVao);
 }
 
+void Renderer::StartUp() {
+    Gpu& g = *_gpu;
+    g.Init();
+    BindWindow();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.StartOverlayProgram();
+    if (_windowSamples > 0) g.StartPresentProgram();
+    Shader::SpriteDefault()->StartProgram(true);
+}
+
 void Renderer::Render(Scene& scene) {
+    // From the second frame on, one program a frame is compiled ahead of its first draw.
+    if (_framesRendered++ > 0) Shader::StartNextProgram();
     if (Camera* camera = Camera::Main(scene)) {
         Render(scene, *camera);
         return;

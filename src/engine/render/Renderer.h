@@ -58,8 +58,16 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Gets ready for the first frame, before the scene is built: makes the window's target now (checking it waits
+    // for the driver to catch up, so it comes before anything else is queued) and hands the programs every frame
+    // draws with (the overlay's, the present's, the default sprite shader's for quads) to the driver, which
+    // compiles them while the caller builds the scene (see GlProgram.h). Optional: without it all is made at
+    // the first draw.
+    void StartUp();
     // Draws the scene through its first active, enabled camera into that camera's target (or the window).
-    // Without a camera the view is cleared to black.
+    // Without a camera the view is cleared to black. From the second call on, each call also hands one program
+    // of the registered shaders not made yet to the driver (Shader::StartNextProgram), so play's first draws
+    // with each find it compiled.
     void Render(Scene& scene);
     // Draws the scene through this camera.
     void Render(Scene& scene, Camera& camera);
@@ -91,6 +99,7 @@ private:
     std::unique_ptr<Gpu> _gpu;
     int _windowSamples = 0;
     std::unique_ptr<RenderTarget> _window;
+    uint64_t _framesRendered = 0;
     DrawList _list;
     RenderStats _stats;
 };

@@ -183,6 +183,8 @@ Shader::Shader(std::string name, std::string fragmentBody)
     : _name(std::move(name)), _fragment(std::move(fragmentBody)) {}
 
 Shader::~Shader() {
+    DiscardGlProgram(_meshPending);
+    DiscardGlProgram(_quadPending);
     if (_mesh && _mesh->id) glDeleteProgram(_mesh->id);
     if (_quad && _quad->id) glDeleteProgram(_quad->id);
 }
@@ -216,8 +218,33 @@ Shader::Program* Shader::QuadProgram() {
     return _quad.get();
 }
 
+bool Shader::StartedOrMade(bool quads) const {
+    return quads ? (_quad || _quadFailed || _quadPending.Started()) : (_mesh || _meshFailed || _meshPending.Started());
+}
+
+void Shader::StartProgram(bool quads) {
+    if (StartedOrMade(quads)) return;
+    (quads ? _quadPending : _meshPending) =
+        StartGlProgram(_name, quads ? VertexQuad : VertexMesh, std::string(FragmentPrelude) + _fragment);
+}
+
+bool Shader::StartNextProgram() {
+    for (auto& [name, shader] : Table()) {
+        for (bool quads : {false, true}) {
+            if (shader->StartedOrMade(quads)) continue;
+            shader->StartProgram(quads);
+            return true;
+        }
+    }
+    return false;
+}
+
 Shader::Program* Shader::Build(bool quads) {
-    const GLuint prog = LinkGlProgram(_name, quads ? VertexQuad : VertexMesh, std::string(FragmentPrelude) + _fragment);
+    StartProgram(quads);
+    return Finish(FinishGlProgram(quads ? _quadPending : _meshPending));
+}
+
+Shader::Program* Shader::Finish(unsigned prog) {
     if (!prog) return nullptr;
     auto* p = new Program();
     p->id = prog;

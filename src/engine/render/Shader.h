@@ -34,6 +34,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/render/GlProgram.h"
+
 namespace eng {
 
 class Shader {
@@ -63,14 +65,25 @@ public:
     // The GL program for meshes (instanced) or for quads, compiled on first use; null when it failed.
     Program* MeshProgram();
     Program* QuadProgram();
+    // Hands the program for quads (or for meshes) to the driver to compile, without waiting for it (GlProgram.h);
+    // its first use then only finishes it. Nothing happens when it is started or made already.
+    void StartProgram(bool quads);
+    // Starts one program of the registered shaders that is neither started nor made yet (both kinds of each
+    // shader); false when there is none left. Called once a frame, it has every program compiled before its
+    // first draw, a frame at a time, instead of in the frame that first draws with it.
+    static bool StartNextProgram();
 
 private:
+    bool StartedOrMade(bool quads) const;
     Program* Build(bool quads);
+    Program* Finish(unsigned program);
 
     std::string _name;
     std::string _fragment;
     std::unique_ptr<Program> _mesh;
     std::unique_ptr<Program> _quad;
+    PendingGlProgram _meshPending;
+    PendingGlProgram _quadPending;
     bool _meshFailed = false;
     bool _quadFailed = false;
 };

@@ -302,12 +302,15 @@ bool Font::Bake(int glyphIndex, Glyph& glyph) {
         std::memcpy(&_atlas[static_cast<size_t>(rect.y + row) * AtlasSize + static_cast<size_t>(rect.x)],
                     sdf + static_cast<size_t>(row) * static_cast<size_t>(w), static_cast<size_t>(w));
 
+    // The rows to upload take in the empty row below the glyph too: the texture holds only rows uploaded.
+    const int below = std::min(rect.y + h + 1, AtlasSize);
+    _rowsUsed = std::max(_rowsUsed, below);
     if (_dirtyMinY == _dirtyMaxY) {
         _dirtyMinY = rect.y;
-        _dirtyMaxY = rect.y + h;
+        _dirtyMaxY = below;
     } else {
         _dirtyMinY = std::min(_dirtyMinY, rect.y);
-        _dirtyMaxY = std::max(_dirtyMaxY, rect.y + h);
+        _dirtyMaxY = std::max(_dirtyMaxY, below);
     }
 
     const float em = static_cast<float>(BakeEm);
@@ -423,7 +426,7 @@ bool Font::LoadBaked(std::string_view bytes, std::string_view origin) {
         stbrp_pack_rects(_packer.get(), &taken, 1);
     }
     _dirtyMinY = 0;
-    _dirtyMaxY = static_cast<int>(rows);
+    _dirtyMaxY = _rowsUsed = static_cast<int>(rows);
     _allOffered = true;  // the build bakes every glyph of the font
     return true;
 }
@@ -433,13 +436,16 @@ unsigned int Font::Texture() {
         glGenTextures(1, &_texture);
         glBindTexture(GL_TEXTURE_2D, _texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, AtlasSize, AtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, _atlas.data());
+        // Made empty, and only the rows that hold glyphs sent (below): the atlas is mostly empty at first, and
+        // sending all 4 MB costs the first frame several milliseconds in a browser. Rows never sent are never
+        // sampled (each glyph's rows and the empty row below it are sent with it).
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, AtlasSize, AtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        _dirtyMinY = _dirtyMaxY = 0;
-        return _texture;
+        _dirtyMinY = 0;  // every row that holds glyphs
+        _dirtyMaxY = _rowsUsed;
     }
     if (_dirtyMaxY > _dirtyMinY) {
         glBindTexture(GL_TEXTURE_2D, _texture);

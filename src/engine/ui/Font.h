@@ -136,6 +136,7 @@ private:
 
     unsigned int _texture = 0;
     int _dirtyMinY = 0, _dirtyMaxY = 0;  // rows not yet uploaded: [min, max)
+    int _rowsUsed = 0;                   // rows [0, this) hold every glyph made (the only rows uploaded)
 };
 
 }  // namespace eng

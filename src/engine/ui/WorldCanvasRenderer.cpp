@@ -86,6 +86,10 @@ const std::shared_ptr<Material>& WorldCanvasRenderer::TextMaterial() {
     return material;
 }
 
+void WorldCanvasRenderer::StartTextProgram() {
+    TextMaterial()->Shader->StartProgram(true);
+}
+
 bool WorldCanvasRenderer::Bake(Text& text, const UiRect& rect) {
     if (!text.Font || text.GetText().empty() || text.FontSize <= 0) return false;
     const TextLayout& layout = text.LayoutIn(rect);

@@ -26,6 +26,9 @@ public:
     static bool Bake(Text& text, const UiRect& rect);
     // The material of baked texts (alpha blended, no depth writes, transparent queue).
     static const std::shared_ptr<Material>& TextMaterial();
+    // Hands the program baked texts draw with to the driver to compile now, without waiting (beside
+    // Renderer::StartUp, for a scene whose first frame shows world-space text).
+    static void StartTextProgram();
 };
 
 }  // namespace eng

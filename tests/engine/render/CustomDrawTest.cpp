@@ -60,6 +60,30 @@ TEST_F(CustomDrawTest, ShaderThatDoesNotCompileFallsBackWithOneErrorLine) {
     EXPECT_EQ(log.Count("TRW shader Test/Broken does not compile"), 1);
 }
 
+// Programs handed to the driver ahead of their first draw (one a frame after the first) draw as those made at
+// the first draw do, and one that does not compile still falls back with its one error line.
+TEST_F(CustomDrawTest, ProgramsCompiledAheadDrawAndFailAsThoseMadeAtTheFirstDraw) {
+    LogCapture log;
+    auto good = Shader::Register("Test/AheadGreen", "void main() { o_Color = vec4(0.0, 1.0, 0.0, 1.0); }");
+    auto broken = Shader::Register("Test/AheadBroken", "void main() { o_Color = nonsense; }");
+    int started = 0;
+    while (Shader::StartNextProgram()) ASSERT_LT(++started, 200) << "every program is started once";
+    EXPECT_GE(started, 4) << "both kinds of both new shaders";
+    EXPECT_EQ(log.Count("does not compile"), 0) << "nothing is asked of the driver before the first draw";
+    auto withShader = [](std::shared_ptr<Shader> shader) {
+        auto mat = std::make_shared<Material>(*Material::DefaultSprite());
+        mat->Shader = std::move(shader);
+        return mat;
+    };
+    AddSprite("green", Solid({255, 255, 255, 255}), 8.f, {-0.5f, 0.f, 0.f}, 0)->Material = withShader(good);
+    AddSprite("broken", Solid({255, 255, 255, 255}), 8.f, {0.5f, 0.f, 0.f}, 1)->Material = withShader(broken);
+    Draw();
+    Draw();
+    EXPECT_TRUE(Near(AtWorld(-0.5f, 0.f), {0, 255, 0, 255})) << "the program started ahead draws";
+    EXPECT_TRUE(Near(AtWorld(0.5f, 0.f), {255, 255, 255, 255})) << "drawn with the default sprite shader";
+    EXPECT_EQ(log.Count("TRW shader Test/AheadBroken does not compile"), 1);
+}
+
 TEST_F(CustomDrawTest, OverlayQuadsDrawnAfterTheSceneCoverIt) {
     AddSprite("scene", Solid({255, 0, 0, 255}), 2.f, {0.f, 0.f, 0.f}, 40);
     renderer.Render(*scene);

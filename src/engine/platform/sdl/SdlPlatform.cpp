@@ -191,6 +191,7 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
     if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &dpi, nullptr, nullptr) != 0) dpi = 96.f;
     Screen::SetDisplay(mode.w, mode.h, dpi);
     UpdateScreen(win.window);
+    if (config.contextReady) config.contextReady();
 
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();

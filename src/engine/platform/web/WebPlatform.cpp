@@ -288,6 +288,7 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
     Screen::SetDisplay(static_cast<int>(screenW * ratio), static_cast<int>(screenH * ratio), 96.f * ratio);
     FitCanvas();
     RegisterEvents();
+    if (config.contextReady) config.contextReady();
     Input::BeginFrame();
 
     s.running = true;
