@@ -1,10 +1,13 @@
 // The desktop half of HttpClient: libcurl's multi interface, run on one worker thread of the client's own. Name
 // look-up, connecting, the TLS handshake and loading the certificate store all take time that no frame may wait
 // for; on the worker they never touch the main thread, which only hands transfers over and collects the results.
+// libcurl itself is started there too (its global start-up sets up the TLS library: 2 ms and thousands of
+// allocations, once, in the frame of the first game over otherwise), and each transfer's handle is made there.
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,6 +24,12 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     HttpRequest* request = nullptr;  // dereferenced on the main thread only
+    // What the worker makes the handle from.
+    std::string url;
+    std::vector<std::string> headerLines;
+    long timeoutMs = 0;
+    std::string userAgent;
+    std::string caBundle;
     std::string body;
     std::string response;
     long status = 0;
@@ -42,26 +51,56 @@ size_t Receive(char* data, size_t size, size_t count, void* user) {
     return bytes;  // the rest is read and dropped
 }
 
+// Makes the transfer's handle with every option; false when libcurl refused one.
+bool Configure(Transfer* t) {
+    t->easy = curl_easy_init();
+    if (!t->easy) return false;
+    for (const std::string& line : t->headerLines) t->headers = curl_slist_append(t->headers, line.c_str());
+    // No "Expect: 100-continue" round trip before the body.
+    t->headers = curl_slist_append(t->headers, "Expect:");
+
+    CURL* e = t->easy;
+    bool ok = true;
+    auto set = [&](CURLcode code) { ok = ok && code == CURLE_OK; };
+    set(curl_easy_setopt(e, CURLOPT_URL, t->url.c_str()));
+    set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
+    set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+    set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
+    set(curl_easy_setopt(e, CURLOPT_POST, 1L));
+    set(curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.data()));
+    set(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size())));
+    set(curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers));
+    set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t->timeoutMs));
+    set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t->timeoutMs));
+    set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+    set(curl_easy_setopt(e, CURLOPT_USERAGENT, t->userAgent.c_str()));
+    set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Receive));
+    set(curl_easy_setopt(e, CURLOPT_WRITEDATA, t));
+    set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText));
+    set(curl_easy_setopt(e, CURLOPT_PRIVATE, t));
+    // Certificates and host names are checked (libcurl's default, stated so that it stays that way).
+    set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
+    set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
+    // The certificate store comes from the bundle file alone (no folder of single certificates), which lets
+    // libcurl load it once and keep it for every later request instead of reading it again each time.
+    if (!t->caBundle.empty()) set(curl_easy_setopt(e, CURLOPT_CAINFO, t->caBundle.c_str()));
+    set(curl_easy_setopt(e, CURLOPT_CAPATH, nullptr));
+    set(curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 24L * 60 * 60));
+    return ok;
+}
+
 class Worker {
 public:
-    bool Ensure() {
-        if (_multi) return true;
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
-        _multi = curl_multi_init();
-        if (!_multi) {
-            curl_global_cleanup();
-            return false;
-        }
-        _thread = std::thread([this] { Run(); });
-        return true;
+    // Starts the worker thread once; libcurl is started on it.
+    void Ensure() {
+        if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
     }
 
     void Hand(Transfer* t) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _incoming.push_back(t);
-        }
-        curl_multi_wakeup(_multi);
+        std::lock_guard<std::mutex> lock(_mutex);
+        _incoming.push_back(t);
+        // Before libcurl is up the worker is not waiting in it: it takes what was handed over when it starts.
+        if (_multi) curl_multi_wakeup(_multi);
     }
 
     std::vector<Transfer*> TakeFinished() {
@@ -71,12 +110,12 @@ public:
 
     // Ends libcurl cleanly when the process exits, abandoning whatever is still in flight.
     ~Worker() {
-        if (!_multi) return;
+        if (!_thread.joinable()) return;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _stop = true;
+            if (_multi) curl_multi_wakeup(_multi);
         }
-        curl_multi_wakeup(_multi);
         _thread.join();
         for (Transfer* t : _running) {
             curl_multi_remove_handle(_multi, t->easy);
@@ -84,18 +123,45 @@ public:
         }
         for (Transfer* t : _incoming) Release(t);
         for (Transfer* t : _finished) Release(t);
-        curl_multi_cleanup(_multi);
-        curl_global_cleanup();
+        if (_multi) {
+            curl_multi_cleanup(_multi);
+            curl_global_cleanup();
+        }
     }
 
 private:
+    // Fails every transfer handed over: libcurl could not be started.
+    void RunWithout() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(_mutex);
+            for (Transfer* t : _incoming) {
+                t->error = "the request could not be started (libcurl did not start)";
+                _finished.push_back(t);
+            }
+            _incoming.clear();
+            if (_stop) return;
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     void Run() {
+        CURLM* multi = nullptr;
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {
+            multi = curl_multi_init();
+            if (!multi) curl_global_cleanup();
+        }
+        if (!multi) return RunWithout();
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _multi = multi;
+        }
         for (;;) {
             {
                 std::lock_guard<std::mutex> lock(_mutex);
                 if (_stop) return;
                 for (Transfer* t : _incoming) {
-                    if (curl_multi_add_handle(_multi, t->easy) == CURLM_OK) {
+                    if (Configure(t) && curl_multi_add_handle(_multi, t->easy) == CURLM_OK) {
                         _running.push_back(t);
                     } else {
                         t->error = "the request could not be started";
@@ -128,7 +194,7 @@ private:
         }
     }
 
-    CURLM* _multi = nullptr;
+    CURLM* _multi = nullptr;  // written once by the worker when libcurl is up, under _mutex
     std::thread _thread;
     std::mutex _mutex;
     std::vector<Transfer*> _incoming;  // handed over, not yet added (under _mutex)
@@ -142,51 +208,15 @@ Worker g_worker;
 }  // namespace
 
 bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
-    if (!g_worker.Ensure()) return false;
+    g_worker.Ensure();
     auto* t = new Transfer();
     t->request = request.get();
+    t->url = request->_url;
+    t->headerLines = request->_headerLines;
+    t->timeoutMs = request->_timeoutMs;
+    t->userAgent = App::Info().UserAgent;
+    t->caBundle = CaBundle();
     t->body = request->_body;
-    t->easy = curl_easy_init();
-    if (!t->easy) {
-        Release(t);
-        return false;
-    }
-    for (const std::string& line : request->_headerLines) t->headers = curl_slist_append(t->headers, line.c_str());
-    // No "Expect: 100-continue" round trip before the body.
-    t->headers = curl_slist_append(t->headers, "Expect:");
-
-    CURL* e = t->easy;
-    bool ok = true;
-    auto set = [&](CURLcode code) { ok = ok && code == CURLE_OK; };
-    set(curl_easy_setopt(e, CURLOPT_URL, request->_url.c_str()));
-    set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
-    set(curl_easy_setopt(e, CURLOPT_POST, 1L));
-    set(curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.data()));
-    set(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size())));
-    set(curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers));
-    set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request->_timeoutMs));
-    set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request->_timeoutMs));
-    set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
-    set(curl_easy_setopt(e, CURLOPT_USERAGENT, App::Info().UserAgent.c_str()));
-    set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Receive));
-    set(curl_easy_setopt(e, CURLOPT_WRITEDATA, t));
-    set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText));
-    set(curl_easy_setopt(e, CURLOPT_PRIVATE, t));
-    // Certificates and host names are checked (libcurl's default, stated so that it stays that way).
-    set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
-    set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
-    // The certificate store comes from the bundle file alone (no folder of single certificates), which lets
-    // libcurl load it once and keep it for every later request instead of reading it again each time.
-    if (const std::string& bundle = CaBundle(); !bundle.empty())
-        set(curl_easy_setopt(e, CURLOPT_CAINFO, bundle.c_str()));
-    set(curl_easy_setopt(e, CURLOPT_CAPATH, nullptr));
-    set(curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 24L * 60 * 60));
-    if (!ok) {
-        Release(t);
-        return false;
-    }
     request->_backend = t;
     g_worker.Hand(t);
     return true;
