@@ -1,11 +1,38 @@
 #include "support/AllocCounter.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer replaces the allocator itself: nothing is counted here, and CountingAllocations says so.
+namespace benchsupport {
+bool CountingAllocations() {
+    return false;
+}
+AllocationCounts Allocations() {
+    return {};
+}
+uint64_t AllocationCount() {
+    return 0;
+}
+void StartAllocationTrace() {}
+void SetAllocationsApart(const char* const*, size_t) {}
+size_t TracedApart() {
+    return 0;
+}
+size_t StopAllocationTrace() {
+    return 0;
+}
+void PrintAllocationTrace() {}
+}  // namespace benchsupport
+#else
+
 #include <dlfcn.h>
 #include <errno.h>
+#include <execinfo.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -45,6 +72,21 @@ bool IsDriverLibrary(const char* file) {
     return false;
 }
 
+// The trace of the game's allocations (main thread only; the stacks live in static storage, so keeping one
+// allocates nothing).
+constexpr int TraceDepth = 32;
+struct TracedStack {
+    void* Frames[TraceDepth];
+    int Depth;
+};
+TracedStack g_trace[benchsupport::MaxTracedAllocations];
+bool g_tracing = false;
+bool g_inBacktrace = false;
+size_t g_traced = 0;       // the game's allocations seen while tracing, those set apart left out
+size_t g_tracedApart = 0;  // those set apart
+const char* const* g_apart = nullptr;
+size_t g_apartCount = 0;
+
 // Call sites seen so far and whose they are: a small open-addressed table, so dladdr runs once per call site.
 constexpr size_t CacheSize = 8192;
 struct Entry {
@@ -67,15 +109,55 @@ Origin Classify(const void* site) {
     return who;
 }
 
+// Whether the GL driver is further up the stack of a call that did not come from it directly: through the C or
+// C++ runtime (a std::string of LLVM's, an asprintf of Mesa's), or through the program's own copies of the
+// runtime's templates, which the runtime's code may call. The game is never called back from the driver.
+bool DriverUpTheStack() {
+    if (g_inBacktrace) return false;  // the unwinder's own first allocations
+    void* frames[TraceDepth];
+    g_inBacktrace = true;
+    const int depth = backtrace(frames, TraceDepth);
+    g_inBacktrace = false;
+    for (int i = 0; i < depth; ++i)
+        if (Classify(frames[i]) == Origin::Driver) return true;
+    return false;
+}
+
+// Whether a stack passes through a function whose symbol holds one of the names set apart.
+bool SetApart(void* const* frames, int depth) {
+    for (int i = 0; i < depth; ++i) {
+        Dl_info info{};
+        if (!dladdr(frames[i], &info) || !info.dli_sname) continue;
+        for (size_t n = 0; n < g_apartCount; ++n)
+            if (std::strstr(info.dli_sname, g_apart[n])) return true;
+    }
+    return false;
+}
+
+void Trace() {
+    if (g_inBacktrace) return;
+    TracedStack stack;
+    g_inBacktrace = true;
+    stack.Depth = backtrace(stack.Frames, TraceDepth);
+    g_inBacktrace = false;
+    if (g_apartCount > 0 && SetApart(stack.Frames, stack.Depth)) {
+        ++g_tracedApart;
+        return;
+    }
+    const size_t slot = g_traced++;
+    if (slot < benchsupport::MaxTracedAllocations) g_trace[slot] = stack;
+}
+
 inline void Count(const void* site) {
     if (!t_mainThread) {
         g_otherThreads.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    if (Classify(site) == Origin::Driver) {
+    if (Classify(site) == Origin::Driver || DriverUpTheStack()) {
         ++g_driver;
     } else {
         ++g_game;
+        if (g_tracing) Trace();
     }
 }
 
@@ -94,11 +176,65 @@ void* NewAligned(size_t size, size_t alignment, const void* site) {
 }  // namespace
 
 namespace benchsupport {
+bool CountingAllocations() {
+    return true;
+}
 AllocationCounts Allocations() {
     return {g_game, g_driver, g_otherThreads.load(std::memory_order_relaxed)};
 }
 uint64_t AllocationCount() {
     return g_game;
+}
+
+void StartAllocationTrace() {
+    // The first backtrace loads the unwinder, which allocates: done once here, before the trace counts.
+    static const bool primed = [] {
+        void* frames[2];
+        g_inBacktrace = true;
+        backtrace(frames, 2);
+        g_inBacktrace = false;
+        return true;
+    }();
+    (void)primed;
+    g_traced = 0;
+    g_tracedApart = 0;
+    g_tracing = true;
+}
+
+void SetAllocationsApart(const char* const* names, size_t count) {
+    g_apart = names;
+    g_apartCount = count;
+}
+
+size_t TracedApart() {
+    return g_tracedApart;
+}
+
+size_t StopAllocationTrace() {
+    g_tracing = false;
+    return g_traced;
+}
+
+void PrintAllocationTrace() {
+    const size_t kept = g_traced < MaxTracedAllocations ? g_traced : MaxTracedAllocations;
+    std::fprintf(stderr, "%zu allocation(s) traced, the first %zu by their call stacks:\n", g_traced, kept);
+    // Each different stack once, with how many of the kept allocations came from it.
+    for (size_t i = 0; i < kept; ++i) {
+        const auto same = [&](size_t j) {
+            return g_trace[j].Depth == g_trace[i].Depth &&
+                   std::memcmp(g_trace[j].Frames, g_trace[i].Frames,
+                               sizeof(void*) * static_cast<size_t>(g_trace[i].Depth)) == 0;
+        };
+        bool seen = false;
+        for (size_t j = 0; j < i && !seen; ++j) seen = same(j);
+        if (seen) continue;
+        size_t times = 0;
+        for (size_t j = i; j < kept; ++j) times += same(j) ? 1 : 0;
+        std::fprintf(stderr, "%zu x:\n", times);
+        std::fflush(stderr);
+        // The first frames are the counting allocator's own.
+        backtrace_symbols_fd(g_trace[i].Frames, g_trace[i].Depth, STDERR_FILENO);
+    }
 }
 }  // namespace benchsupport
 
@@ -192,3 +328,5 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
     __libc_free(p);
 }
+
+#endif  // !__SANITIZE_ADDRESS__

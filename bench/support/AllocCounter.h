@@ -6,11 +6,17 @@
 // Every allocation is put in one of three classes by where the call came from:
 //   - the game: the main thread, called from the program itself or from any library that is not the GL driver;
 //   - the GL driver: the main thread, called from Mesa's libraries (libGLES, libEGL, libgallium, LLVM, libdrm...);
+//     so is a call with Mesa further up its stack (a std::string of LLVM's, an asprintf of Mesa's);
 //   - other threads: the driver's rasteriser threads, the audio mixer.
 // Only the first is the game's to answer for; the other two are reported apart.
+#include <cstddef>
 #include <cstdint>
 
 namespace benchsupport {
+
+// Whether this program counts (false where the allocator is not ours to replace, for instance under
+// AddressSanitizer, which brings its own: every count then reads 0).
+bool CountingAllocations();
 
 struct AllocationCounts {
     uint64_t Game = 0;
@@ -33,6 +39,21 @@ AllocationCounts Allocations();
 
 // The game's allocations since the process started (the figure a benchmark answers for).
 uint64_t AllocationCount();
+
+// Where the game's allocations come from: while a trace is on, the call stack of each of the game's allocations
+// (up to MaxTracedAllocations of them) is kept, and PrintAllocationTrace writes them to stderr, one stack per
+// allocation, each frame as module(+offset) [address] (`addr2line -f -C -e MODULE OFFSET` names the line).
+constexpr size_t MaxTracedAllocations = 64;
+void StartAllocationTrace();
+// Stops the trace; returns the number of the game's allocations it saw (all of them, kept or not), but for those
+// set apart.
+size_t StopAllocationTrace();
+void PrintAllocationTrace();
+// While tracing, an allocation whose stack passes through a function whose (mangled) symbol holds one of these
+// names is counted apart (TracedApart) instead: what a caller knows of and answers for elsewhere. The names must
+// outlive the trace; naming a function of the program needs its symbols exported (-rdynamic).
+void SetAllocationsApart(const char* const* names, size_t count);
+size_t TracedApart();
 
 // Allocations made while it lives.
 class AllocationScope {

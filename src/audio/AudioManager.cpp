@@ -92,6 +92,16 @@ void AudioManager::Update() {
 
 void AudioManager::LoadClips() {
     for (const auto& clip : _unread) clip->Request();
+    // The sounds a cut plays, in the language of the game, go onto their players ahead of the first cut, each
+    // voice twice (the same kind of head cut twice within a voice's length): a clip's first play then allocates
+    // nothing (the voices of the other language wait for their first play).
+    const GameManager* gm = GameManager::Instance();
+    const std::string_view suffix = gm && gm->Language == Strings::EN ? "|en" : "|zh";
+    if (_sfx)
+        for (const auto& clip : {_sliceClip, _explosionClip}) _sfx->PrepareOneShot(clip);
+    if (_voice)
+        for (const auto& [key, clip] : _voices)
+            if (std::string_view(key).ends_with(suffix)) _voice->PrepareOneShot(clip, 2);
 }
 
 bool AudioManager::ClipsLoaded() const {

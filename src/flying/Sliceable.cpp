@@ -5,12 +5,40 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "flying/FlyingPool.h"
 #include "flying/Spawner.h"
 #include "game/GameManager.h"
 
 namespace trw {
 
+Sliceable::~Sliceable() {
+    if (_pool) _pool->Forget(this);
+}
+
+void Sliceable::JoinPool(FlyingPool* pool, bool bomb) {
+    _pool = pool;
+    IsBomb = bomb;
+    // Room for the longest record of the catalogue, so that a pooled head takes any kind without allocating.
+    for (const HeadDefs::Def& d : HeadDefs::All()) {
+        Def.Id.reserve(d.Id.size());
+        Def.NameKey.reserve(d.NameKey.size());
+        Def.SloganKey.reserve(d.SloganKey.size());
+    }
+}
+
+void Sliceable::Remove() {
+    eng::Node* node = GetNode();
+    if (!node) return;
+    if (_pool) {
+        GetScene()->Recycle(node);
+    } else {
+        GetScene()->Destroy(node);
+    }
+}
+
 void Sliceable::InitCommon(glm::vec2 pos, glm::vec2 vel, float spin) {
+    _isSliced = false;
+    GetNode()->LocalRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
     GetNode()->SetPosition({pos.x, pos.y, 0.f});
     Velocity = vel;
     SpinDegPerSec = spin;
@@ -28,13 +56,17 @@ void Sliceable::InitHead(const HeadDefs::Def& def, glm::vec2 pos, glm::vec2 vel,
 }
 
 void Sliceable::InitBomb(glm::vec2 pos, glm::vec2 vel, float spin) {
-    Def = HeadDefs::Def{"bomb", "", "", false, 0};
+    Def.Id = "bomb";
+    Def.NameKey.clear();
+    Def.SloganKey.clear();
+    Def.IsRuvo = false;
+    Def.Points = 0;
     IsBomb = true;
     HitRadius = 1.02f;
     InitCommon(pos, vel, spin);
     AttachBody(true);
     GetNode()->LocalScale = glm::vec3(GameManager::BombScale);
-    BuildBombFront(GameManager::Instance());
+    if (!ReuseBombFront(GameManager::Instance())) BuildBombFront(GameManager::Instance());
 }
 
 void Sliceable::Update() {
@@ -65,8 +97,14 @@ void Sliceable::Update() {
     }
     if (y < gm->DespawnY()) {
         gm->Spawner->Remove(this);
-        GetScene()->Destroy(node);
+        Remove();
     }
+}
+
+void Sliceable::OnDisable() {
+    // A pooled object switched off at its recycling leaves the list of objects in flight, as a destroyed one does.
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->Spawner) gm->Spawner->Remove(this);
 }
 
 void Sliceable::OnDestroy() {

@@ -29,7 +29,8 @@ const std::shared_ptr<eng::Material>& PlainBodyMaterial() {
 }  // namespace
 
 void Sliceable::AttachBody(bool bomb) {
-    auto* renderer = GetNode()->AddComponent<eng::MeshRenderer>();
+    auto* renderer = GetNode()->GetComponent<eng::MeshRenderer>();  // a pooled object has one from before
+    if (!renderer) renderer = GetNode()->AddComponent<eng::MeshRenderer>();
     renderer->Mesh = HeadGeometry::SphereMesh();
     if (GameManager* gm = GameManager::Instance())
         renderer->SharedMaterial = bomb ? gm->Assets().BombMaterial() : gm->Assets().HeadMaterial(Def.Id);
@@ -42,6 +43,9 @@ constexpr glm::vec3 FuseStart{0.05f, 0.46f, 0.f};
 constexpr glm::vec3 FuseBend{0.2f, 0.8f, 0.02f};
 constexpr glm::vec3 FuseEnd{0.44f, 0.7f, 0.05f};
 constexpr int FuseBeads = 7;
+// The halos' colours as built (their alpha breathes in flight).
+constexpr glm::vec4 SparkHaloColor{1.f, 0.6f, 0.15f, 0.75f};
+constexpr glm::vec4 DangerHaloColor{1.f, 0.12f, 0.08f, 0.14f};
 
 eng::Node* Part(eng::Node* parent, const char* name, glm::vec3 pos, float scale) {
     eng::Node* node = parent->GetScene()->CreateNode(name, parent);
@@ -113,9 +117,45 @@ void Sliceable::BuildBombFront(GameManager* gm) {
     eng::Node* spark = Part(front, "Spark", FuseEnd, _sparkBaseScale);
     ShowMesh(spark, HeadGeometry::SphereMesh(), gm ? gm->Assets().SparkMaterial() : nullptr);
     _spark = spark;
-    _sparkHalo = ShowGlow(Part(spark, "SparkHalo", glm::vec3(0.f), 6.f), {1.f, 0.6f, 0.15f, 0.75f}, 3);
-    _dangerHalo = ShowGlow(Part(front, "DangerHalo", {0.f, 0.f, 0.25f}, 2.2f), {1.f, 0.12f, 0.08f, 0.14f}, 0,
-                           DangerHaloMaterial());
+    _sparkHalo = ShowGlow(Part(spark, "SparkHalo", glm::vec3(0.f), 6.f), SparkHaloColor, 3);
+    _dangerHalo =
+        ShowGlow(Part(front, "DangerHalo", {0.f, 0.f, 0.25f}, 2.2f), DangerHaloColor, 0, DangerHaloMaterial());
+}
+
+bool Sliceable::ReuseBombFront(GameManager* gm) {
+    eng::Node* front = GetNode()->FindChild("Front");
+    if (!front) return false;
+    eng::Node* medallion = front->FindChild("Medallion");
+    eng::Node* spark = front->FindChild("Spark");
+    eng::Node* sparkHalo = spark ? spark->FindChild("SparkHalo") : nullptr;
+    eng::Node* dangerHalo = front->FindChild("DangerHalo");
+    // A medallion whose material was not there when the front was built: the front is built again.
+    if (!spark || !sparkHalo || !dangerHalo || (!medallion && gm && gm->Assets().MedallionMaterial())) {
+        GetScene()->Destroy(front);
+        return false;
+    }
+    front->LocalRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
+    _frontGroup = front;
+    _spark = spark;
+    _sparkBaseScale = 0.12f;
+    spark->LocalScale = glm::vec3(_sparkBaseScale);
+    _sparkHalo = sparkHalo->GetComponent<eng::SpriteRenderer>();
+    _dangerHalo = dangerHalo->GetComponent<eng::SpriteRenderer>();
+    if (eng::SpriteRenderer* halo = SparkHalo()) halo->Color = SparkHaloColor;
+    if (eng::SpriteRenderer* halo = DangerHalo()) halo->Color = DangerHaloColor;
+    dangerHalo->LocalScale = glm::vec3(2.2f);
+    // The materials of now (the pictures may have arrived since the front was built).
+    const auto give = [](eng::Node* node, const std::shared_ptr<eng::Material>& material) {
+        if (auto* renderer = node ? node->GetComponent<eng::MeshRenderer>() : nullptr)
+            renderer->SharedMaterial = material;
+    };
+    if (gm) {
+        give(medallion, gm->Assets().MedallionMaterial());
+        for (eng::Node* part : front->Children())
+            if (part->Name() == "FuseBead") give(part, gm->Assets().FuseMaterial());
+        give(spark, gm->Assets().SparkMaterial());
+    }
+    return true;
 }
 
 eng::SpriteRenderer* Sliceable::SparkHalo() const {

@@ -1,6 +1,7 @@
 #include "flying/Spawner.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Node.h"
@@ -17,6 +18,8 @@ void Spawner::Awake() {
     _gm = GameManager::Instance();
     _active.reserve(64);
     _snapshot.reserve(64);
+    _clearing.reserve(64);
+    _pool.Build(*GetScene());
 }
 
 void Spawner::Update() {
@@ -74,8 +77,11 @@ HeadDefs::Def Spawner::PickHeadDef() {
 }
 
 Sliceable* Spawner::SpawnHeadDef(const HeadDefs::Def& def, glm::vec2 pos, glm::vec2 vel) {
-    eng::Node* node = GetScene()->CreateNode("Head_" + def.Id);
-    auto* s = node->AddComponent<Sliceable>();
+    Sliceable* s = _pool.TakeHead();
+    // "Head_" + the id, without building a string.
+    char name[64];
+    std::snprintf(name, sizeof name, "Head_%s", def.Id.c_str());
+    s->GetNode()->SetName(name);
     const float spin = eng::Random::Range(-220.f, 220.f);
     s->InitHead(def, pos, vel, spin);
     _active.emplace_back(s);
@@ -88,8 +94,8 @@ Sliceable* Spawner::SpawnHead(glm::vec2 pos, glm::vec2 vel) {
 }
 
 Sliceable* Spawner::SpawnBomb(glm::vec2 pos, glm::vec2 vel) {
-    eng::Node* node = GetScene()->CreateNode("Bomb");
-    auto* s = node->AddComponent<Sliceable>();
+    Sliceable* s = _pool.TakeBomb();
+    s->GetNode()->SetName("Bomb");
     const float spin = eng::Random::Range(-90.f, 90.f);
     s->InitBomb(pos, vel, spin);
     _active.emplace_back(s);
@@ -122,8 +128,11 @@ void Spawner::Remove(Sliceable* s) {
 
 void Spawner::ClearAll() {
     eng::Scene* scene = GetScene();
-    for (const auto& ref : _active)
-        if (Sliceable* s = ref.Get()) scene->Destroy(s->GetNode());
+    // Walk a copy of its own (a cut's pass may be walking the snapshot): an object that goes leaves the list.
+    _clearing.assign(_active.begin(), _active.end());
+    for (const auto& ref : _clearing)
+        if (Sliceable* s = ref.Get()) s->Remove();
+    _clearing.clear();
     _active.clear();
     scene->FindAllInto(_halves, true);
     for (HalfPiece* half : _halves) half->Remove();

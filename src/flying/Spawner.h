@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/Component.h"
+#include "flying/FlyingPool.h"
 #include "flying/HeadDefs.h"
 
 namespace trw {
@@ -29,6 +30,8 @@ public:
     Sliceable* ForceSpawnHead(const std::string& id, glm::vec2 pos, glm::vec2 vel);
     Sliceable* ForceSpawnBomb(glm::vec2 pos, glm::vec2 vel) { return SpawnBomb(pos, vel); }
     int CountBombs() const;
+    // The heads and bombs made for throwing (diagnostics and tests).
+    const FlyingPool& Pool() const { return _pool; }
     // A new list with the objects in flight, in launch order.
     std::vector<eng::Ref<Sliceable>> SnapshotActive() const { return _active; }
     // The same copy, made into a buffer the spawner keeps, so the blade's every move allocates nothing.
@@ -49,7 +52,9 @@ private:
     int _totalSpawns = 0;
     std::vector<eng::Ref<Sliceable>> _active;
     std::vector<eng::Ref<Sliceable>> _snapshot;
-    std::vector<HalfPiece*> _halves;  // ClearAll's list, kept between calls
+    std::vector<eng::Ref<Sliceable>> _clearing;  // ClearAll's copy
+    std::vector<HalfPiece*> _halves;             // ClearAll's list, kept between calls
+    FlyingPool _pool;
     float _timer = 0.f;
     eng::Ref<GameManager> _gm;
 };

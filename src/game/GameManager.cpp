@@ -142,8 +142,8 @@ void GameManager::StartGame() {
     _gameElapsed = 0.f;
     _score = 0;
     _lives = 3;
-    _strokeCount.clear();
-    _strokeBonusAwarded.clear();
+    _strokeCount.Clear();
+    _strokeBonusAwarded.Clear();
     _explosionShown = _comboShown = _ruvoEffectShown = _bombEffectShown = _lifeRestoreShown = false;
     _maxCombo = 0;
     _statsReported = false;

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
 #include "game/GameState.h"
+#include "game/StrokeTally.h"
 
 namespace trw {
 
@@ -171,9 +171,9 @@ private:
     int _spawnsSeen = 0;  // the spawner's TotalSpawns at the last per-frame step
     bool _ruvoEffectShown = false;
     bool _bombEffectShown = false;
-    std::unordered_map<int32_t, int32_t> _strokeCount;
-    std::string _bannerText;  // the cut head's slogan as its banner shows it, kept so a cut builds no string
-    std::unordered_map<int32_t, int32_t> _strokeBonusAwarded;
+    StrokeTally _strokeCount;         // stroke id to the heads it has cut
+    std::string _bannerText;          // the cut head's slogan as its banner shows it, kept so a cut builds no string
+    StrokeTally _strokeBonusAwarded;  // stroke id to the combo bonus already added for it
     bool _newBestThisGame = false;
     float _aspectOverride = -1.f;
     int32_t _lastScreenW = 0;

@@ -51,7 +51,6 @@ void GameManager::SliceOne(Sliceable* s, int strokeId) {
     const bool bomb = s->IsBomb;
     s->MarkSliced();
     const glm::vec3 pos = s->GetNode()->Position();
-    eng::Scene* scene = GetScene();
 
     if (bomb) {
         _explosionShown = true;
@@ -59,19 +58,19 @@ void GameManager::SliceOne(Sliceable* s, int strokeId) {
         _bombEffectShown = true;
         Audio->PlayExplosion();
         Spawner->Remove(s);
-        scene->Destroy(s->GetNode());
+        s->Remove();
         GameOver(true);
         UI->ShowBombBanner();
         return;
     }
 
-    const int n = _strokeCount[strokeId] + 1;
-    _strokeCount[strokeId] = n;
+    const int n = _strokeCount.Get(strokeId) + 1;
+    _strokeCount.Set(strokeId, n);
     if (n >= 3 && n > _maxCombo) _maxCombo = n;
     AddScore(s->Def.Points);
     if (n >= 3) {
-        const int g = _strokeBonusAwarded[strokeId];
-        _strokeBonusAwarded[strokeId] = n;
+        const int g = _strokeBonusAwarded.Get(strokeId);
+        _strokeBonusAwarded.Set(strokeId, n);
         if (n - g >= 1) {
             AddScore(n - g);
             _comboShown = true;
@@ -94,7 +93,7 @@ void GameManager::SliceOne(Sliceable* s, int strokeId) {
     }
     Audio->PlayVoice(s->Def.Id);
     Spawner->Remove(s);
-    scene->Destroy(s->GetNode());
+    s->Remove();
 }
 
 void GameManager::AddScore(int points) {
@@ -118,16 +117,15 @@ void GameManager::BurstExplosion(glm::vec3) {
 void GameManager::OnMiss(Sliceable* s) {
     ENG_ASSERT(s && !s->IsSliced(), "only an object still whole can fall away uncut");
     if (CurrentState != State::Playing) return;
-    eng::Scene* scene = GetScene();
     if (s->IsBomb) {
         Spawner->Remove(s);
-        scene->Destroy(s->GetNode());
+        s->Remove();
         return;
     }
     ENG_ASSERT(_lives >= 1 && _lives <= 3, "a game in play has one to three lives");
     _lives -= 1;
     Spawner->Remove(s);
-    scene->Destroy(s->GetNode());
+    s->Remove();
     UI->FlashMiss();
     if (_lives <= 0) {
         _lives = 0;

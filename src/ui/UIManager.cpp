@@ -2,6 +2,7 @@
 #include "ui/UIManager.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <utility>
 #include <vector>
@@ -24,11 +25,6 @@
 namespace trw {
 
 namespace {
-
-// Replaces the first "{n}" of a text with a value.
-void Fill(std::string& text, std::string_view placeholder, std::string_view value) {
-    if (const size_t at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), value);
-}
 
 template <class T>
 void FillField(eng::Ref<T>& field, T* found) {
@@ -112,17 +108,22 @@ void UIManager::ApplyFontToAll() {
     if (!_font) return;
     // Texts under this object first, then every text of the scene; hidden ones too, so a panel shown later
     // already has the font.
-    std::vector<eng::Text*> own;
+    // The lists are kept between calls: every screen change comes here, and allocates nothing once they are
+    // large enough.
     struct Collect {
         static void Walk(eng::Node* n, std::vector<eng::Text*>& out) {
             n->GetComponents(out);
             for (eng::Node* child : n->Children()) Walk(child, out);
         }
     };
-    if (GetNode()) Collect::Walk(GetNode(), own);
-    for (eng::Text* t : own) t->Font = _font;
-    if (eng::Scene* scene = GetScene())
-        for (eng::Text* t : scene->FindAll<eng::Text>(true)) t->Font = _font;
+    _fontTexts.clear();
+    if (GetNode()) Collect::Walk(GetNode(), _fontTexts);
+    for (eng::Text* t : _fontTexts) t->Font = _font;
+    if (eng::Scene* scene = GetScene()) {
+        scene->FindAllInto(_fontTexts, true);
+        for (eng::Text* t : _fontTexts) t->Font = _font;
+    }
+    _fontTexts.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -247,10 +248,20 @@ void UIManager::RefreshSoundLabel() {
 void UIManager::RefreshTrackLabel() {
     GameManager* gm = Game();
     if (!gm) return;
-    std::string s = Strings::Get(gm->Language, "trackfmt");
-    Fill(s, "{0}", std::to_string(gm->Audio->TrackIndex() + 1));
-    Fill(s, "{1}", gm->Audio->CurrentTrackName());
-    const std::string label = Strings::Get(gm->Language, "track") + ": " + s;
+    // Built in a string kept between calls (every screen change comes here).
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", gm->Audio->TrackIndex() + 1);
+    std::string& label = _trackLabel;
+    label.assign(Strings::Get(gm->Language, "track"));
+    label += ": ";
+    const size_t at = label.size();
+    label += Strings::Get(gm->Language, "trackfmt");
+    std::string_view format(label);
+    format.remove_prefix(at);
+    if (const size_t p = format.find("{0}"); p != std::string_view::npos) label.replace(at + p, 3, number);
+    format = std::string_view(label).substr(at);
+    if (const size_t p = format.find("{1}"); p != std::string_view::npos)
+        label.replace(at + p, 3, gm->Audio->CurrentTrackName());
     if (TrackText) TrackText->SetText(label);
     if (PTrackText) PTrackText->SetText(label);
 }

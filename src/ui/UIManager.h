@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -155,6 +156,8 @@ private:
     std::array<glm::vec2, 4> _soundSpot{};  // the layout's anchors, pivot and position of the sound button
     bool _soundSpotSaved = false;
     bool _soundInPlay = false;
+    std::vector<eng::Text*> _fontTexts;              // ApplyFontToAll's list, kept between calls
+    std::string _trackLabel;                         // the track line, built in place
     eng::Ref<eng::Node> _soundButton, _pauseButton;  // found by name at the first placing
     eng::Ref<GameManager> _gm;
     int _sloganFontSize = 30;

@@ -129,6 +129,53 @@ TEST_F(SpawnerTest, ClearAllEmptiesTheFieldAndHalves) {
     EXPECT_EQ(scene.Find("Head_kesh"), nullptr);
 }
 
+TEST_F(SpawnerTest, ThrownObjectsComeFromThePoolAndGoBackToIt) {
+    StartQuietGame();
+    Frames(1);
+    const int pooled = spawner->Pool().Size();
+    // A head cut, a head missed, a bomb cleared: each gone to every reference at the end of the frame.
+    trw::Sliceable* cut = HeadAt("kesh", {0.f, 0.f});
+    trw::Sliceable* missed = HeadAt("demla", {2.f, gm->MissY() - 0.1f}, {0.f, -1.f});
+    trw::Sliceable* bomb = spawner->ForceSpawnBomb({-2.f, 3.f}, {0.f, 0.f});
+    const eng::Ref<trw::Sliceable> cutRef(cut), missedRef(missed), bombRef(bomb);
+    blade->SimulateSwipe({-1.f, 0.f}, {1.f, 0.f});
+    Frames(1);
+    spawner->ClearAll();
+    Frames(1);
+    EXPECT_FALSE(cutRef.Alive());
+    EXPECT_FALSE(missedRef.Alive());
+    EXPECT_FALSE(bombRef.Alive());
+    EXPECT_EQ(gm->SlicedCount(), 1);
+    EXPECT_EQ(gm->Lives(), 2);
+    EXPECT_EQ(scene.Find("Head_kesh"), nullptr);
+    EXPECT_EQ(scene.Find("Bomb"), nullptr);
+    EXPECT_EQ(spawner->Pool().IdleCount(), spawner->Pool().Size());
+    const size_t nodes = scene.NodeCount();  // the bomb's front is built when a bomb is first thrown
+
+    // Thrown again, they are the same objects, made what the new throw asks for.
+    trw::Sliceable* head = HeadAt("ruvo", {1.f, 1.f}, {0.5f, 2.f});
+    trw::Sliceable* bomb2 = spawner->ForceSpawnBomb({0.f, 2.f}, {0.f, 0.f});
+    EXPECT_TRUE(head == cut || head == missed);
+    EXPECT_EQ(bomb2, bomb);
+    EXPECT_EQ(head->GetNode()->Name(), "Head_ruvo");
+    EXPECT_EQ(head->Def.Id, "ruvo");
+    EXPECT_FALSE(head->IsSliced());
+    EXPECT_FALSE(head->IsBomb);
+    EXPECT_EQ(head->Velocity, glm::vec2(0.5f, 2.f));
+    EXPECT_TRUE(head->GetNode()->ActiveSelf());
+    ASSERT_NE(bomb2->FrontGroup(), nullptr) << "the bomb's front is found again";
+    EXPECT_NE(bomb2->Spark(), nullptr);
+    EXPECT_NE(bomb2->SparkHalo(), nullptr);
+    EXPECT_EQ(scene.Find("Bomb"), bomb2->GetNode());
+    EXPECT_EQ(scene.NodeCount(), nodes) << "no scene object was made or destroyed";
+    EXPECT_EQ(spawner->Pool().Size(), pooled);
+
+    // More in the air than the pool holds: it grows.
+    for (int i = 0; i < trw::FlyingPool::InitialHeads + 2; ++i) HeadAt("kesh", {0.f, 0.f});
+    EXPECT_EQ(spawner->Pool().Size(), pooled + 3);
+    EXPECT_EQ(spawner->ActiveCount(), trw::FlyingPool::InitialHeads + 4);
+}
+
 TEST_F(SpawnerTest, PauseStopsTheTimer) {
     gm->StartGame();
     Frames(10);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Assert.h"
 #include "engine/audio/VorbisStream.h"
 #include "engine/core/Time.h"
 
@@ -36,6 +37,11 @@ struct AudioSource::Voice {
     int chunkFrames = 0;
     bool streamEnded = false;  // the decoder gave its last frame (never, when looping)
     int64_t framesPlayed = 0;  // frames of buffers the mixer has finished with
+
+    // The clip's buffer attached to `source`, kept there after the sound ends (attaching allocates in OpenAL
+    // Soft), and the clip it belongs to, held so that the buffer is not deleted while it is attached.
+    ALuint attached = 0;
+    std::shared_ptr<AudioClip> attachedClip;
 };
 
 namespace {
@@ -75,7 +81,16 @@ bool EnsureSource(Voice& v) {
     alSource3f(source, AL_POSITION, 0.f, 0.f, 0.f);
     v.source = source;
     v.generation = AudioDevice::Generation();
+    v.attached = 0;
+    v.attachedClip.reset();
     return true;
+}
+
+// Takes the attached buffer off the source (a stream queues its own buffers, which a static one forbids).
+void Detach(Voice& v) {
+    if (HasSource(v)) alSourcei(v.source, AL_BUFFER, 0);  // also unqueues stream buffers
+    v.attached = 0;
+    v.attachedClip.reset();
 }
 
 bool EnsureStreamBuffers(Voice& v) {
@@ -100,11 +115,12 @@ bool FadeOver(const Voice& v) {
     return v.fadeSeconds > 0.f && Now() - v.fadeStart >= v.fadeSeconds;
 }
 
-// Silences a voice and lets go of its clip; keeps its OpenAL names for the next sound.
+// Silences a voice and lets go of its clip; keeps its OpenAL names, and a static clip's buffer attached, for the
+// next sound.
 void Halt(Voice& v) {
     if (HasSource(v)) {
         alSourceStop(v.source);
-        alSourcei(v.source, AL_BUFFER, 0);  // also unqueues stream buffers
+        if (v.stream || v.attached == 0) Detach(v);
     }
     v.active = false;
     v.frameClock = false;
@@ -119,6 +135,7 @@ void Halt(Voice& v) {
 
 void DeleteNames(Voice& v) {
     Halt(v);
+    Detach(v);
     if (HasSource(v)) alDeleteSources(1, &v.source);
     if (v.buffersGeneration == AudioDevice::Generation() && v.buffers[0] != 0)
         alDeleteBuffers(AudioSource::StreamBuffers, v.buffers);
@@ -155,6 +172,7 @@ int FillBuffer(Voice& v, ALuint buffer) {
 
 bool BeginStream(Voice& v) {
     if (!EnsureStreamBuffers(v)) return false;
+    if (v.attached != 0) Detach(v);
     v.stream = std::make_unique<VorbisStream>();
     std::string error;
     if (!v.stream->Open(v.clip->EncodedBytes(), error)) return false;
@@ -199,7 +217,11 @@ void StartVoice(Voice& v, std::shared_ptr<AudioClip> clip, bool loop, float gain
     } else {
         const ALuint buffer = v.clip->Buffer();
         if (buffer == 0) return;
-        alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+        if (v.attached != buffer) {
+            alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+            v.attached = buffer;
+            v.attachedClip = v.clip;
+        }
         alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
     alSourcePlay(v.source);
@@ -253,7 +275,7 @@ void UpdateVoice(Voice& v) {
 
 }  // namespace
 
-AudioSource::AudioSource() : _voices(1 + OneShotVoices + 1) {}
+AudioSource::AudioSource() : _voices(1 + OneShotSources + 1) {}
 
 AudioSource::~AudioSource() {
     ReleaseVoices();
@@ -330,17 +352,54 @@ void AudioSource::UnPause() {
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
     if (!clip) return;
     UnPause();
-    // A free voice if there is one, else the one that started longest ago.
-    Voice* chosen = nullptr;
-    for (size_t i = 1; i <= OneShotVoices && !chosen; ++i)
-        if (!Sounding(_voices[i])) chosen = &_voices[i];
-    if (!chosen) {
-        chosen = &_voices[1];
-        for (size_t i = 2; i <= OneShotVoices; ++i)
-            if (_voices[i].startTime < chosen->startTime) chosen = &_voices[i];
+    // With OneShotVoices sounding, the one that started longest ago stops for this one.
+    Voice* oldest = nullptr;
+    int sounding = 0;
+    for (size_t i = 1; i <= OneShotSources; ++i) {
+        if (!Sounding(_voices[i])) continue;
+        ++sounding;
+        if (!oldest || _voices[i].startTime < oldest->startTime) oldest = &_voices[i];
     }
+    if (sounding >= OneShotVoices && oldest) Halt(*oldest);
+    // A quiet voice that holds this clip already; else one that has never played; else the one quiet longest.
+    const ALuint buffer = clip->Streamed() || clip->Pending() ? 0 : clip->Buffer();
+    Voice* chosen = nullptr;
+    Voice* fresh = nullptr;
+    Voice* stale = nullptr;
+    for (size_t i = 1; i <= OneShotSources && !chosen; ++i) {
+        Voice& v = _voices[i];
+        if (Sounding(v)) continue;
+        if (buffer != 0 && v.attached == buffer && HasSource(v)) {
+            chosen = &v;
+        } else if (!v.attachedClip && !v.clip) {
+            if (!fresh) fresh = &v;
+        } else if (!stale || v.startTime < stale->startTime) {
+            stale = &v;
+        }
+    }
+    if (!chosen) chosen = fresh ? fresh : stale;
+    ENG_ASSERT(chosen != nullptr, "a one-shot voice is free once the oldest has stopped");
+    if (!chosen) return;
     chosen->volumeScale = Clamp01(volumeScale);
     StartVoice(*chosen, std::move(clip), false, Gain(*chosen));
+    ENG_ASSERT(PlayingOneShots() <= OneShotVoices, "no more one-shots sound at once than allowed");
+}
+
+void AudioSource::PrepareOneShot(const std::shared_ptr<AudioClip>& clip, int voices) {
+    if (!clip || clip->Pending() || clip->Streamed()) return;
+    const ALuint buffer = clip->Buffer();
+    if (buffer == 0) return;
+    int holding = 0;
+    for (size_t i = 1; i <= OneShotSources; ++i)
+        if (_voices[i].attached == buffer && HasSource(_voices[i])) ++holding;
+    for (size_t i = 1; i <= OneShotSources && holding < voices; ++i) {
+        Voice& v = _voices[i];
+        if (v.active || v.attachedClip || v.clip || !EnsureSource(v)) continue;
+        alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+        v.attached = buffer;
+        v.attachedClip = clip;
+        ++holding;
+    }
 }
 
 bool AudioSource::IsPlaying() const {
@@ -353,7 +412,7 @@ bool AudioSource::IsPlaying() const {
 int AudioSource::PlayingOneShots() const {
     if (_paused) return 0;
     int count = 0;
-    for (size_t i = 1; i <= OneShotVoices; ++i) count += Sounding(_voices[i]) ? 1 : 0;
+    for (size_t i = 1; i <= OneShotSources; ++i) count += Sounding(_voices[i]) ? 1 : 0;
     return count;
 }
 
@@ -404,6 +463,8 @@ void AudioSource::Update() {
     }
     if (_paused) return;
     for (Voice& v : _voices) {
+        // A quiet voice lets go of a clip nobody else holds any more.
+        if (!v.active && v.attachedClip && v.attachedClip.use_count() == 1) Detach(v);
         if (v.waiting && v.clip && !v.clip->Pending()) StartVoice(v, v.clip, v.loop, Gain(v));
         if (v.fadeSeconds > 0.f && v.active) {
             // A fade moves the gain on every frame; a finished fade-in plays on, a finished fade-out ends.

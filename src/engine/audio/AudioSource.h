@@ -1,7 +1,14 @@
 #pragma once
 // AudioSource: plays clips. The scene sets Clip, Volume, Loop and PlayOnAwake; Play starts Clip from its
 // beginning on the source's main voice, PlayOneShot plays any clip once on one of a small pool of extra voices,
-// so rapid one-shots overlap instead of cutting each other off (when all are busy, the oldest is reused).
+// so rapid one-shots overlap instead of cutting each other off (at most OneShotVoices sound at once: when all are
+// busy, the oldest stops for the new one).
+//
+// A one-shot voice keeps its clip's samples attached to its OpenAL source after the sound ends, since attaching
+// them costs the mixer an allocation: the pool holds more voices (OneShotSources) than may sound at once, and a
+// one-shot goes to a voice that already holds its clip when there is one. Once each clip has been played as many
+// times at once as it will be, playing one-shots allocates nothing. A clip that nobody else holds any more is let
+// go on the next Update after its sound ends.
 //
 // Volume and Loop changes reach the sound on the next Update (and at once on Play). Putting another clip in Clip
 // while the main voice plays stops it on the next Update; the new clip waits for Play. Disabling the component
@@ -23,7 +30,8 @@ namespace eng {
 
 class AudioSource : public Component {
 public:
-    static constexpr int OneShotVoices = 6;
+    static constexpr int OneShotVoices = 6;    // one-shots sounding at once
+    static constexpr int OneShotSources = 40;  // one-shot voices kept, each holding the last clip it played
     static constexpr int StreamBuffers = 6;
     static constexpr float StreamChunkSeconds = 0.1f;
     static constexpr float StreamQueueSeconds = StreamBuffers * StreamChunkSeconds;
@@ -52,6 +60,12 @@ public:
     // Plays a clip once at Volume x volumeScale (0..1), alongside whatever else plays.
     void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.f);
 
+    // Attaches a clip's samples to `voices` one-shot voices (those that hold it already count; the others are
+    // voices that have never played), ahead of its first PlayOneShot, so that playing it then (that many times at
+    // once) allocates nothing. Fewer when too few voices are left unused; nothing without an audio device, or for
+    // a clip still on its way or streamed.
+    void PrepareOneShot(const std::shared_ptr<AudioClip>& clip, int voices = 1);
+
     // Something of this source is sounding (main voice or a one-shot); false while paused.
     bool IsPlaying() const;
     bool IsPaused() const { return _paused; }
@@ -74,7 +88,8 @@ private:
     Voice& Outgoing();
     void ReleaseVoices();
 
-    std::vector<Voice> _voices;  // [0] the main voice, then the one-shot pool, then the main voice fading out
+    // [0] the main voice, then the OneShotSources one-shot voices, then the main voice fading out.
+    std::vector<Voice> _voices;
     float _appliedVolume = -1.f;
     bool _appliedLoop = false;
     bool _paused = false;

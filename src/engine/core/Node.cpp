@@ -107,6 +107,12 @@ void Node::PropagateActive(bool nowActive) {
     }
 }
 
+void Node::ReissueSubtree() {
+    Reissue();
+    for (const auto& c : _components) c->Reissue();
+    for (Node* child : _children) child->ReissueSubtree();
+}
+
 void Node::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_node = this;

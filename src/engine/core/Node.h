@@ -21,6 +21,8 @@ public:
     ~Node() override;
 
     const std::string& Name() const { return _name; }
+    // Renames the node (a pooled node taken for another use); allocates only for a name longer than any before.
+    void SetName(std::string_view name) { _name.assign(name); }
     Scene* GetScene() const { return _scene; }
 
     // ---- hierarchy ----
@@ -100,6 +102,8 @@ private:
     void PropagateActive(bool nowActive);
     // Sets the cached state of this node and its descendants from the parent's; true when this node's changed.
     bool RefreshActiveInHierarchy();
+    // New identities for this node, everything under it and their components (Scene::Recycle).
+    void ReissueSubtree();
 
     Scene* _scene;
     std::string _name;
@@ -108,6 +112,7 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
+    bool _recycling = false;  // Scene::Recycle was asked for, and not overruled by a Destroy
     size_t _sceneIndex = 0;
 };
 

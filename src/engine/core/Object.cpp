@@ -44,6 +44,12 @@ Object::~Object() {
     --t.live;
 }
 
+void Object::Reissue() {
+    Slot& slot = Objects().slots[_id.index];
+    ++slot.generation;
+    _id.generation = slot.generation;
+}
+
 Object* Object::Lookup(ObjectId id) {
     const Table& t = Objects();
     if (id.index == 0 || id.index >= t.slots.size()) return nullptr;

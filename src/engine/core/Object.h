@@ -29,6 +29,10 @@ public:
     static int LiveCount();
 
 protected:
+    // A new identity in the same slot: every Ref taken before reads as gone, as if the object had been destroyed
+    // (the scene's recycling of pooled objects). Allocates nothing.
+    void Reissue();
+
     bool _destroyPending = false;
 
 private:

@@ -34,9 +34,17 @@ Node* Scene::CreateNode(std::string name, Node* parent) {
 }
 
 void Scene::Destroy(Node* node) {
-    if (!node || node->_destroyPending) return;
+    if (!node || (node->_destroyPending && !node->_recycling)) return;
+    node->_recycling = false;
     node->_destroyPending = true;
     _pendingNodes.emplace_back(node);
+}
+
+void Scene::Recycle(Node* node) {
+    if (!node || node->_destroyPending) return;
+    node->_destroyPending = true;
+    node->_recycling = true;
+    _pendingRecycles.emplace_back(node);
 }
 
 void Scene::Destroy(Component* component) {
@@ -118,8 +126,8 @@ void Scene::StepFrames(int n, float dt) {
 }
 
 void Scene::FlushDestroyed() {
-    // OnDestroy may destroy more; keep going until nothing is pending.
-    while (!_pendingNodes.empty() || !_pendingComponents.empty()) {
+    // OnDestroy and OnDisable may destroy or recycle more; keep going until nothing is pending.
+    while (!_pendingNodes.empty() || !_pendingComponents.empty() || !_pendingRecycles.empty()) {
         _flushComponents.swap(_pendingComponents);
         for (auto& ref : _flushComponents)
             if (Component* c = ref.Get()) DestroyComponentNow(c);
@@ -128,6 +136,16 @@ void Scene::FlushDestroyed() {
         for (auto& ref : _flushNodes)
             if (Node* n = ref.Get()) DestroyNow(n);
         _flushNodes.clear();
+        _flushRecycles.swap(_pendingRecycles);
+        for (auto& ref : _flushRecycles) {
+            Node* n = ref.Get();
+            if (!n || !n->_recycling) continue;  // destroyed after all
+            n->_recycling = false;
+            n->_destroyPending = false;
+            n->SetActive(false);
+            n->ReissueSubtree();
+        }
+        _flushRecycles.clear();
     }
 }
 

@@ -32,6 +32,12 @@ public:
     // Marks a node (with its children and components) or a component for removal at the end of the frame.
     void Destroy(Node* node);
     void Destroy(Component* component);
+    // Marks a node for recycling at the end of the frame (pools): until then it is as a node marked for
+    // destruction (DestroyPending); at the end of the frame it is switched off (its components hear OnDisable,
+    // not OnDestroy) and every Ref to it, to the nodes under it and to their components reads as gone, but the
+    // node, its children and components stay in the scene for their owner, who keeps plain pointers to them, to
+    // take again. A Destroy of the node in the same frame wins.
+    void Recycle(Node* node);
 
     // First active node with this name (roots first, then depth first); null when none.
     Node* Find(std::string_view name) const;
@@ -122,9 +128,11 @@ private:
     std::vector<Component*> _components;  // creation order; null where one was destroyed
     bool _componentsHaveHoles = false;
     std::vector<Ref<Node>> _pendingNodes;
+    std::vector<Ref<Node>> _pendingRecycles;
     std::vector<Ref<Component>> _pendingComponents;
     // Scratch lists for the end-of-frame flush, kept so that destroying objects reuses their storage.
     std::vector<Ref<Node>> _flushNodes;
+    std::vector<Ref<Node>> _flushRecycles;
     std::vector<Ref<Component>> _flushComponents;
     std::vector<RoutineEntry> _routines;
     std::vector<uint32_t> _routineFree;

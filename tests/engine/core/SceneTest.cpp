@@ -253,6 +253,44 @@ TEST_F(SceneTest, DestroyTakesChildrenAndRefsReadAsGone) {
     EXPECT_EQ(other->GetComponent<Recorder>(), nullptr);
 }
 
+TEST_F(SceneTest, RecycleGoesLikeDestroyButKeepsTheObjectsSwitchedOff) {
+    Scene scene;
+    Node* root = scene.CreateNode("pooled");
+    Node* child = scene.CreateNode("part", root);
+    auto* rc = child->AddComponent<Recorder>("part");
+    const Ref<Node> rootRef(root);
+    const Ref<Recorder> compRef(rc);
+    scene.Frame(0.016f);
+    events.clear();
+
+    scene.Recycle(root);
+    EXPECT_TRUE(root->DestroyPending());
+    EXPECT_EQ(scene.Find("pooled"), nullptr) << "going, as a destroyed node is";
+    EXPECT_TRUE(compRef.Alive()) << "still there until the end of the frame";
+    scene.Frame(0.016f);
+    EXPECT_FALSE(rootRef.Alive());
+    EXPECT_FALSE(compRef.Alive()) << "every reference taken before reads as gone";
+    EXPECT_EQ(scene.NodeCount(), 2u) << "but the objects stay";
+    EXPECT_FALSE(root->DestroyPending());
+    EXPECT_FALSE(root->ActiveSelf());
+    EXPECT_EQ(events, (std::vector<std::string>{"part:Update", "part:OnDisable"})) << "disabled, not destroyed";
+
+    // Taken again: switched on, it runs as before, under a new identity.
+    events.clear();
+    root->SetActive(true);
+    const Ref<Recorder> again(rc);
+    scene.Frame(0.016f);
+    EXPECT_TRUE(again.Alive());
+    EXPECT_EQ(events, (std::vector<std::string>{"part:OnEnable", "part:Update"}));
+
+    // A Destroy in the same frame wins over the recycling.
+    scene.Recycle(root);
+    scene.Destroy(root);
+    scene.Frame(0.016f);
+    EXPECT_FALSE(again.Alive());
+    EXPECT_EQ(scene.NodeCount(), 0u);
+}
+
 TEST_F(SceneTest, DestroyInsideOnDestroyIsFlushedTheSameFrame) {
     struct Chain : Component {
         Node* next = nullptr;
