@@ -111,7 +111,7 @@ FrameTimes RealGame::Step(float dt) {
     t.Prepare = _renderer.Stats().PrepareSeconds;
     t.UiBuild = Seconds(rendered, built);
     t.UpdateOnCpu = updatedOnCpu - startOnCpu;
-    t.PrepareOnCpu = std::min(t.Prepare, renderedOnCpu - updatedOnCpu);
+    t.PrepareOnCpu = _renderer.Stats().PrepareCpuSeconds;
     t.UiBuildOnCpu = builtOnCpu - renderedOnCpu;
     t.Frame = Seconds(start, end);
     t.DrawCalls = GlDrawCalls() - draws;

@@ -28,9 +28,7 @@ struct FrameTimes {
     uint64_t DrawCalls = 0;
     AllocationCounts Allocations;
     // The same parts as the CPU time this thread spent in them: on a loaded machine the thread is also taken off
-    // the CPU now and then, which the clock times above count and these do not. The preparation is not timed on
-    // its own on the CPU: it counts as the lesser of its clock time and the whole render's CPU time (never less
-    // than it took).
+    // the CPU now and then, which the clock times above count and these do not.
     double UpdateOnCpu = 0.0;
     double PrepareOnCpu = 0.0;
     double UiBuildOnCpu = 0.0;

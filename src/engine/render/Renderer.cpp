@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +27,13 @@
 
 namespace eng {
 namespace {
+
+// CPU time this thread has spent, in seconds.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 static_assert(sizeof(QuadVertex) == 24, "quad vertices are packed as 3 + 2 floats and 4 bytes");
 
@@ -559,6 +567,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
 
     // Collect.
     collecting = Clock::now();
+    const double collectingOnCpu = ThreadCpuSeconds();
     _list.Begin(camera);
     // By index: a Submit that makes another renderable must not invalidate the walk.
     const auto& renderables = scene.Renderables().Items();
@@ -673,6 +682,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     }
 
     const Clock::time_point prepared = Clock::now();
+    _stats.PrepareCpuSeconds = ThreadCpuSeconds() - collectingOnCpu;
 
     // Upload the frame's instances and quads, then draw.
     Gpu::Upload(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceBytes, g.instances.data(),

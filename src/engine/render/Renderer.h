@@ -49,6 +49,9 @@ struct RenderStats {
     // CPU seconds of the last Render spent collecting, sorting and batching (before any GL call), and in all.
     double PrepareSeconds = 0.0;
     double TotalSeconds = 0.0;
+    // The preparation again as CPU time this thread spent in it (without the time the system took the thread
+    // away, which PrepareSeconds counts on a loaded machine).
+    double PrepareCpuSeconds = 0.0;
 };
 
 class Renderer {
