@@ -41,8 +41,8 @@ public:
     Game() {
         if (!Ok()) return;
         // The best score goes to a real settings file, as the game stores it.
-        _settings = (std::filesystem::temp_directory_path() / ("trw-alloc-" + std::to_string(::getpid()) + ".json"))
-                        .string();
+        _settings =
+            (std::filesystem::temp_directory_path() / ("trw-alloc-" + std::to_string(::getpid()) + ".json")).string();
         std::filesystem::remove(_settings);
         eng::Settings::Open(_settings);
         Parts.Spawner->NaturalSpawningEnabled = false;
