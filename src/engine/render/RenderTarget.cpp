@@ -40,7 +40,7 @@ GLuint ColorTexture(int w, int h) {
 }
 }  // namespace
 
-bool RenderTarget::Create() {
+bool RenderTarget::Create(bool verify) {
     _created = true;
     if (_samples > 0) {
         GLint maxSamples = 0;
@@ -64,21 +64,42 @@ bool RenderTarget::Create() {
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, _width, _height);
     }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool ok = !verify || glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ok && _samples > 0) {
         glGenFramebuffers(1, &_resolveFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, _resolveFbo);
         _resolveColor = ColorTexture(_width, _height);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _resolveColor, 0);
-        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        ok = !verify || glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) {
-        _failed = true;
-        Log::Error(App::Tagged("offscreen render target ") + std::to_string(_width) + "x" + std::to_string(_height) +
-                   " is not supported by this GL");
-    }
+    _unverified = !verify;
+    if (!ok) Refuse();
     return ok;
+}
+
+void RenderTarget::CreateUnverified() {
+    if (!_created) Create(false);
+}
+
+bool RenderTarget::Verify() {
+    if (!_unverified) return !_failed;
+    _unverified = false;
+    bool ok = true;
+    for (unsigned fbo : {_fbo, _resolveFbo}) {
+        if (!fbo) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) Refuse();
+    return ok;
+}
+
+void RenderTarget::Refuse() {
+    _failed = true;
+    Log::Error(App::Tagged("offscreen render target ") + std::to_string(_width) + "x" + std::to_string(_height) +
+               " is not supported by this GL");
 }
 
 bool RenderTarget::BindForDrawing() {
@@ -111,7 +132,7 @@ unsigned RenderTarget::ResolvedTexture() {
 
 std::vector<Color32> RenderTarget::ReadPixels() {
     std::vector<Color32> out(static_cast<size_t>(_width) * static_cast<size_t>(_height));
-    if (!Resolve()) return out;
+    if (!Verify() || !Resolve()) return out;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -120,7 +141,7 @@ std::vector<Color32> RenderTarget::ReadPixels() {
 
 Color32 RenderTarget::ReadPixel(int x, int y) {
     Color32 c;
-    if (x < 0 || y < 0 || x >= _width || y >= _height || !Resolve()) return c;
+    if (x < 0 || y < 0 || x >= _width || y >= _height || !Verify() || !Resolve()) return c;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &c);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

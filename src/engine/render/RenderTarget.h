@@ -30,13 +30,23 @@ public:
     // ---- renderer side ----
     // Makes the framebuffer current for drawing (created on first use); false when GL refused it.
     bool BindForDrawing();
+    // Makes the buffers now without asking GL whether it takes them: the question waits until the driver has
+    // done everything asked of it so far (in a browser, a round trip to its GPU process and the buffers' making),
+    // which the window's target, made before the first frame, need not wait for. Verify asks it later; reading
+    // the pixels asks it first. Does nothing when the buffers are made already.
+    void CreateUnverified();
+    // Whether GL took the buffers (asking now if CreateUnverified left the question open); false, with the error
+    // line, when it did not, and the target is refused from then on.
+    bool Verify();
 
 private:
-    bool Create();
+    bool Create(bool verify = true);
+    void Refuse();
     bool Resolve();
 
     int _width, _height, _samples;
     bool _created = false, _failed = false;
+    bool _unverified = false;                     // made by CreateUnverified, GL not asked yet
     unsigned _fbo = 0, _color = 0, _depth = 0;    // drawing framebuffer (renderbuffers when multisampled)
     unsigned _resolveFbo = 0, _resolveColor = 0;  // single-sample copy of a multisampled target
 };

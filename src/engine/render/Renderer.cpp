@@ -518,8 +518,12 @@ Renderer::~Renderer() {
 void Renderer::StartUp() {
     Gpu& g = *_gpu;
     g.Init();
-    BindWindow();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The window's target, asked about after the first frame (BindWindow), so nothing waits for it now.
+    if (_windowSamples > 0) {
+        _window =
+            std::make_unique<RenderTarget>(std::max(1, Screen::Width()), std::max(1, Screen::Height()), _windowSamples);
+        _window->CreateUnverified();
+    }
     g.StartOverlayProgram();
     if (_windowSamples > 0) g.StartPresentProgram();
     Shader::SpriteDefault()->StartProgram(true);
@@ -713,7 +717,11 @@ void Renderer::BindWindow() {
         const int w = std::max(1, Screen::Width()), h = std::max(1, Screen::Height());
         if (!_window || _window->Width() != w || _window->Height() != h)
             _window = std::make_unique<RenderTarget>(w, h, _windowSamples);
-        if (_window->BindForDrawing() && _window->Samples() > 0) return;
+        // One made unasked by StartUp is asked about a while after the first frame: asked sooner, the question
+        // waits for the driver to finish the first frames (in a browser over SwiftShader, 0.2 s for the first).
+        // A refused one has shown nothing until then, and falls back below.
+        const bool asked = _framesRendered < VerifyWindowAfterFrames || _window->Verify();
+        if (asked && _window->BindForDrawing() && _window->Samples() > 0) return;
         // GL refused the target (or has no samples to give): draw straight into the window from now on.
         Log::Warning(App::Tagged("no multisampled target for the window; drawing without anti-aliasing"));
         _windowSamples = 0;

@@ -61,11 +61,11 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Gets ready for the first frame, before the scene is built: makes the window's target now (checking it waits
-    // for the driver to catch up, so it comes before anything else is queued) and hands the programs every frame
-    // draws with (the overlay's, the present's, the default sprite shader's for quads) to the driver, which
-    // compiles them while the caller builds the scene (see GlProgram.h). Optional: without it all is made at
-    // the first draw.
+    // Gets ready for the first frame, before the scene is built: makes the window's target without waiting for
+    // GL's answer whether it takes it (asked half a second later: the question waits until the driver has
+    // caught up, in a browser a round trip to its GPU process) and hands the programs every frame draws with (the
+    // overlay's, the present's, the default sprite shader's for quads) to the driver to compile (GlProgram.h).
+    // Optional: without it all is made, and waited for, at the first draw.
     void StartUp();
     // Draws the scene through its first active, enabled camera into that camera's target (or the window).
     // Without a camera the view is cleared to black. From the second call on, each call also hands one program
@@ -102,6 +102,7 @@ private:
     std::unique_ptr<Gpu> _gpu;
     int _windowSamples = 0;
     std::unique_ptr<RenderTarget> _window;
+    static constexpr uint64_t VerifyWindowAfterFrames = 30;  // the frame that asks about StartUp's window target
     uint64_t _framesRendered = 0;
     DrawList _list;
     RenderStats _stats;
