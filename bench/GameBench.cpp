@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "blade/BladeController.h"
 #include "engine/core/Log.h"
@@ -99,6 +100,7 @@ static void BM_StrokeCutsTwelveHeads(benchmark::State& state) {
     benchsupport::AllocationCounts cutAllocations;
     Totals totals;
     int64_t strokes = 0;
+    std::vector<double> perStroke;  // the game's allocations of each cut
     for (auto _ : state) {
         state.PauseTiming();
         if (g.Parts.Game->CurrentState != trw::GameManager::State::Playing) g.Parts.Game->StartGame();
@@ -108,7 +110,9 @@ static void BM_StrokeCutsTwelveHeads(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         g.Parts.Blade->SimulateSwipe({-4.f, 0.f}, {4.f, 0.f});
         cutSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cutAllocations += benchsupport::Allocations() - before;
+        const benchsupport::AllocationCounts made = benchsupport::Allocations() - before;
+        cutAllocations += made;
+        perStroke.push_back(static_cast<double>(made.Game));
         totals.Add(g.Step());
         state.PauseTiming();
         for (int i = 0; i < 60; ++i) g.Update();
@@ -119,6 +123,7 @@ static void BM_StrokeCutsTwelveHeads(benchmark::State& state) {
     totals.Report(state);
     state.counters["cut_us"] = 1e6 * cutSeconds / n;
     state.counters["cut_allocs"] = static_cast<double>(cutAllocations.Game) / n;
+    state.counters["cut_allocs_p50"] = benchsupport::Summarise(perStroke).Median;
     state.counters["cut_driver_allocs"] = static_cast<double>(cutAllocations.Driver) / n;
     state.counters["score"] = g.Parts.Game->Score();
     eng::Log::SetMinimumLevel(eng::LogLevel::Info);

@@ -27,6 +27,14 @@ static void BM_ReplayCheckRunAutoGames(benchmark::State& state) {
         benchsupport::RealGame g({"-trwtest", "--fixed-step"});
         if (!g.Ok()) return state.SkipWithError(g.Error().c_str());
         std::vector<double> gameCpu, onCpu, update, uiBuild, frame, draws;
+        // The frames that allocate are also counted without OpenAL Soft's entry for every buffer queued on a
+        // source (1.19), which the music's stream queues every tenth of a second whatever the game does.
+        // TRW_REPLAY_ALLOC_STACKS=1 prints the stacks of the rest (the check run's driver, TestRunner, is among
+        // them: it plays the automatic games and writes their verdicts).
+        static constexpr const char* MusicQueue[] = {"alSourceQueueBuffers"};
+        if (!benchsupport::SetAllocationsApart(MusicQueue, 1))
+            return state.SkipWithError("alSourceQueueBuffers not found");
+        uint64_t framesAllocatingBesideMusic = 0;
         uint64_t framesAllocating = 0, allocations = 0, driverAllocations = 0, overTwentyDraws = 0, overTwoMs = 0,
                  overTwoMsOnCpu = 0;
         int total = 0;
@@ -35,7 +43,9 @@ static void BM_ReplayCheckRunAutoGames(benchmark::State& state) {
         while (!g.Parts.TestRunner->Finished() && total < 100000) {
             // The automatic games are the part of the run played at four times speed.
             const bool autoPlay = eng::Time::TimeScale() == 4.f;
+            if (autoPlay) benchsupport::StartAllocationTrace();
             const benchsupport::FrameTimes t = g.Step(1.f / 60.f);
+            const size_t besideMusic = autoPlay ? benchsupport::StopAllocationTrace() : 0;
             ++total;
             if (slowMs > 0.0 && 1e3 * t.GameCpuOnCpu() > slowMs)
                 std::fprintf(stderr,
@@ -45,6 +55,13 @@ static void BM_ReplayCheckRunAutoGames(benchmark::State& state) {
                              1e3 * t.GameCpuOnCpu(), 1e3 * t.UpdateOnCpu, 1e3 * t.PrepareOnCpu, 1e3 * t.UiBuildOnCpu,
                              1e3 * t.GameCpu(), static_cast<unsigned long long>(t.Allocations.Game));
             if (!autoPlay) continue;
+            if (besideMusic > 0) {
+                ++framesAllocatingBesideMusic;
+                if (std::getenv("TRW_REPLAY_ALLOC_STACKS")) {
+                    std::fprintf(stderr, "frame %d allocates beside the music's queue:\n", total);
+                    benchsupport::PrintAllocationTrace();
+                }
+            }
             gameCpu.push_back(1e3 * t.GameCpu());
             onCpu.push_back(1e3 * t.GameCpuOnCpu());
             update.push_back(1e3 * t.Update);
@@ -83,8 +100,10 @@ static void BM_ReplayCheckRunAutoGames(benchmark::State& state) {
         state.counters["draws_max"] = dc.Max;
         state.counters["draws_over_20_pct"] = 100.0 * static_cast<double>(overTwentyDraws) / n;
         state.counters["alloc_frames_pct"] = 100.0 * static_cast<double>(framesAllocating) / n;
+        state.counters["alloc_frames_pct_beside_music"] = 100.0 * static_cast<double>(framesAllocatingBesideMusic) / n;
         state.counters["allocs"] = static_cast<double>(allocations);
         state.counters["driver_allocs"] = static_cast<double>(driverAllocations);
+        benchsupport::SetAllocationsApart(nullptr, 0);
         eng::Log::SetMinimumLevel(eng::LogLevel::Info);
     }
 }

@@ -13,7 +13,9 @@ uint64_t AllocationCount() {
     return 0;
 }
 void StartAllocationTrace() {}
-void SetAllocationsApart(const char* const*, size_t) {}
+bool SetAllocationsApart(const char* const*, size_t) {
+    return false;
+}
 size_t TracedApart() {
     return 0;
 }
@@ -25,8 +27,10 @@ void PrintAllocationTrace() {}
 #else
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <errno.h>
 #include <execinfo.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -84,7 +88,13 @@ bool g_tracing = false;
 bool g_inBacktrace = false;
 size_t g_traced = 0;       // the game's allocations seen while tracing, those set apart left out
 size_t g_tracedApart = 0;  // those set apart
-const char* const* g_apart = nullptr;
+// The code of the functions set apart: [begin, end) of each, resolved when they are named.
+struct CodeRange {
+    uintptr_t Begin;
+    uintptr_t End;
+};
+constexpr size_t MaxApart = 8;
+CodeRange g_apart[MaxApart];
 size_t g_apartCount = 0;
 
 // Call sites seen so far and whose they are: a small open-addressed table, so dladdr runs once per call site.
@@ -114,22 +124,24 @@ Origin Classify(const void* site) {
 // runtime's templates, which the runtime's code may call. The game is never called back from the driver.
 bool DriverUpTheStack() {
     if (g_inBacktrace) return false;  // the unwinder's own first allocations
-    void* frames[TraceDepth];
+    // The driver's calls through the runtime reach the allocator within a few frames: the counter's own two or
+    // three, the program's copy of a runtime template, the runtime's function, then the driver.
+    constexpr int Depth = 10;
+    void* frames[Depth];
     g_inBacktrace = true;
-    const int depth = backtrace(frames, TraceDepth);
+    const int depth = backtrace(frames, Depth);
     g_inBacktrace = false;
     for (int i = 0; i < depth; ++i)
         if (Classify(frames[i]) == Origin::Driver) return true;
     return false;
 }
 
-// Whether a stack passes through a function whose symbol holds one of the names set apart.
+// Whether a stack passes through a function set apart.
 bool SetApart(void* const* frames, int depth) {
     for (int i = 0; i < depth; ++i) {
-        Dl_info info{};
-        if (!dladdr(frames[i], &info) || !info.dli_sname) continue;
+        const auto at = reinterpret_cast<uintptr_t>(frames[i]);
         for (size_t n = 0; n < g_apartCount; ++n)
-            if (std::strstr(info.dli_sname, g_apart[n])) return true;
+            if (at > g_apart[n].Begin && at <= g_apart[n].End) return true;  // a return address: just past a call
     }
     return false;
 }
@@ -201,9 +213,23 @@ void StartAllocationTrace() {
     g_tracing = true;
 }
 
-void SetAllocationsApart(const char* const* names, size_t count) {
-    g_apart = names;
-    g_apartCount = count;
+bool SetAllocationsApart(const char* const* symbols, size_t count) {
+    g_apartCount = 0;
+    bool all = true;
+    for (size_t i = 0; i < count; ++i) {
+        void* start = dlsym(RTLD_DEFAULT, symbols[i]);
+        Dl_info info{};
+        void* entry = nullptr;
+        const bool found = start && dladdr1(start, &info, &entry, RTLD_DL_SYMENT) && entry;
+        const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+        if (!found || symbol->st_size == 0 || g_apartCount == MaxApart) {
+            all = false;
+            continue;
+        }
+        const auto begin = reinterpret_cast<uintptr_t>(start);
+        g_apart[g_apartCount++] = {begin, begin + symbol->st_size};
+    }
+    return all;
 }
 
 size_t TracedApart() {

@@ -49,10 +49,11 @@ void StartAllocationTrace();
 // set apart.
 size_t StopAllocationTrace();
 void PrintAllocationTrace();
-// While tracing, an allocation whose stack passes through a function whose (mangled) symbol holds one of these
-// names is counted apart (TracedApart) instead: what a caller knows of and answers for elsewhere. The names must
-// outlive the trace; naming a function of the program needs its symbols exported (-rdynamic).
-void SetAllocationsApart(const char* const* names, size_t count);
+// While tracing, an allocation whose stack passes through one of these functions (by their exact, mangled symbol
+// names) is counted apart (TracedApart) instead: what a caller knows of and answers for elsewhere. Naming a
+// function of the program needs its symbols exported (-rdynamic). False when a name is not found (or more than
+// eight are given): the others are set apart still.
+bool SetAllocationsApart(const char* const* symbols, size_t count);
 size_t TracedApart();
 
 // Allocations made while it lives.

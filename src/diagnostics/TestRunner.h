@@ -18,6 +18,7 @@ class Text;
 namespace trw {
 
 class GameManager;
+class Sliceable;
 
 class TestRunner : public eng::Component {
 public:
@@ -85,6 +86,7 @@ private:
     std::vector<StoredValue> _stored;
     GameManager* _gm = nullptr;
     std::vector<std::string> _lines;
+    std::vector<eng::Ref<Sliceable>> _autoTargets;  // the automatic games' list of what is in flight, kept
     int _pass = 0;
     int _fail = 0;
     std::string _resultsPath;

@@ -457,7 +457,9 @@ eng::Routine TestRunner::RunAutoPlay(int games) {
             ++samples;
             gameTime += 0.4f;
             if (sp->ActiveCount() > 6) ++glutSamples;
-            for (const auto& ref : sp->SnapshotActive()) {
+            // The objects in flight, copied into a list the runner keeps (the cuts below walk the spawner's own).
+            _autoTargets.assign(sp->SnapshotActiveInto().begin(), sp->SnapshotActiveInto().end());
+            for (const auto& ref : _autoTargets) {
                 Sliceable* s = ref.Get();
                 if (!s || s->IsSliced() || s->IsBomb) continue;
                 if (rng.NextDouble() < 0.7) {

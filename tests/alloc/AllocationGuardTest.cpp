@@ -171,14 +171,15 @@ private:
 //     libcurl's handle), made once per game over;
 //   - the settings file written when a game sets a new best score (its JSON text, a temporary file's name).
 // The scripted pointer events this program gives the blade are queued between frames, outside what is counted.
-constexpr const char* Apart[] = {"alSourceQueueBuffers", "ReportStats", "Settings4Save"};
+constexpr const char* Apart[] = {"alSourceQueueBuffers", "_ZN3trw11GameManager11ReportStatsEb",
+                                 "_ZN3eng8Settings4SaveEv"};
 
 class AllocationGuard : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!benchsupport::CountingAllocations()) return;
         eng::Log::SetMinimumLevel(eng::LogLevel::Error);
-        benchsupport::SetAllocationsApart(Apart, std::size(Apart));
+        apartFound = benchsupport::SetAllocationsApart(Apart, std::size(Apart));
         game = std::make_unique<Game>();
         // Warm-up: every scenario once (twice for the cut), so that pools, buffers and caches have reached the
         // size play needs. The game's thread allocates freely here.
@@ -195,11 +196,14 @@ protected:
     void SetUp() override {
         if (!benchsupport::CountingAllocations()) GTEST_SKIP() << "allocations are not counted in this build";
         ASSERT_TRUE(game && game->Ok()) << (game ? game->Error() : "no game");
+        ASSERT_TRUE(apartFound) << "a function measured apart is not found by its name (renamed?)";
     }
 
     static std::unique_ptr<Game> game;
+    static bool apartFound;
 };
 std::unique_ptr<Game> AllocationGuard::game;
+bool AllocationGuard::apartFound = false;
 
 TEST_F(AllocationGuard, CuttingTwelveHeadsAllocatesNothing) {
     game->Start();

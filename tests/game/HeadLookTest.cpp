@@ -149,6 +149,12 @@ TEST_F(HeadLookTest, HalvesShowTheirCutFaces) {
 
 TEST_F(HeadLookTest, BombShowsMedallionFuseAndSpark) {
     StartQuietGame();
+    // The bomb and the head looked at are thrown a second time: pooled objects look as new ones do.
+    spawner->ForceSpawnBomb({1.f, -2.f}, {0.f, 5.f});
+    HeadAt("demla", {2.f, 2.f}, {1.f, 5.f});
+    Frames(20);
+    spawner->ClearAll();
+    Frames(1);
     trw::Sliceable* bomb = spawner->ForceSpawnBomb({0.f, 0.f}, {0.f, 0.f});
     HeadAt("kesh", {-2.5f, 3.f});
     Frames(1);
