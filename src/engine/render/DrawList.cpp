@@ -47,9 +47,10 @@ QuadVertex* DrawList::AddQuads(const Material* material, const Texture* texture,
 }
 
 void DrawList::AddMesh(const Mesh* mesh, const Material* material, const glm::mat4& model, int sortingOrder,
-                       const glm::vec4& color) {
+                       const glm::vec4& color, int textureLayer) {
     if (!mesh) return;
-    _meshes.push_back(MeshItem{mesh, material, model, color, DepthOf(glm::vec3(model[3])), sortingOrder, _sequence++});
+    _meshes.push_back(
+        MeshItem{mesh, material, model, color, DepthOf(glm::vec3(model[3])), sortingOrder, _sequence++, textureLayer});
 }
 
 }  // namespace eng

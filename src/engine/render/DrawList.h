@@ -52,9 +52,10 @@ public:
 
     // A mesh with a world matrix and a colour that multiplies the material's for this draw only: opaque-queue
     // materials draw in the opaque pass, others in the blended pass; either way draws of the same mesh and
-    // material that follow one another in the pass are one instanced draw call (the colour is per instance).
+    // material that follow one another in the pass are one instanced draw call (the colour is per instance, and so
+    // is textureLayer, the layer of the material's MainTextureArray to show).
     void AddMesh(const Mesh* mesh, const Material* material, const glm::mat4& model, int sortingOrder,
-                 const glm::vec4& color = glm::vec4(1.f));
+                 const glm::vec4& color = glm::vec4(1.f), int textureLayer = 0);
 
     // ---- renderer side ----
     struct MeshItem {
@@ -65,6 +66,7 @@ public:
         float depth;
         int sortingOrder;
         uint32_t sequence;
+        int textureLayer;
     };
     struct QuadItem {
         const Material* material;

@@ -23,6 +23,7 @@
 
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureArray.h"
 
 namespace eng {
 
@@ -77,6 +78,9 @@ public:
     std::shared_ptr<eng::Shader> Shader;
     glm::vec4 Color{1.f};
     std::shared_ptr<eng::Texture> MainTexture;
+    // When set, meshes sample this in place of MainTexture, each at its renderer's TextureLayer (so meshes of one
+    // material that show different pictures draw in one call); quads ignore it.
+    std::shared_ptr<eng::TextureArray> MainTextureArray;
     glm::vec2 MainTextureScale{1.f};
     glm::vec2 MainTextureOffset{0.f};
     float Smoothness = 0.5f;

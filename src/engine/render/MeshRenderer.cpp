@@ -15,7 +15,7 @@ const std::shared_ptr<eng::Material>& MeshRenderer::MaterialInstance() {
 void MeshRenderer::Submit(DrawList& list) {
     if (!Mesh || Mesh->Destroyed()) return;
     const eng::Material* mat = SharedMaterial ? SharedMaterial.get() : Material::DefaultLit().get();
-    list.AddMesh(Mesh.get(), mat, list.WorldMatrixOf(*GetNode()), SortingOrder, Color);
+    list.AddMesh(Mesh.get(), mat, list.WorldMatrixOf(*GetNode()), SortingOrder, Color, TextureLayer);
 }
 
 }  // namespace eng

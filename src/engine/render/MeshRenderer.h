@@ -7,6 +7,8 @@
 // Color multiplies the material's colour for this renderer alone (white: unchanged). It reaches the shader as the
 // mesh's v_Color, per instance, so renderers that differ only in colour or fade still share one material and draw
 // together in one instanced call; prefer it to a material instance when only the colour or alpha changes.
+// TextureLayer is, likewise per instance, the layer of the material's MainTextureArray this renderer shows
+// (materials without one ignore it).
 #include <memory>
 
 #include <glm/vec4.hpp>
@@ -22,6 +24,7 @@ public:
     std::shared_ptr<eng::Mesh> Mesh;
     std::shared_ptr<eng::Material> SharedMaterial;
     glm::vec4 Color{1.f};
+    int TextureLayer = 0;
 
     // The renderer's own material: on the first call (or after SharedMaterial was replaced) a copy of
     // SharedMaterial is made and put in its place; later calls return that copy. Null without a material.

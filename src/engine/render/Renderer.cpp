@@ -24,6 +24,7 @@
 #include "engine/render/Renderable.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureArray.h"
 
 namespace eng {
 namespace {
@@ -99,10 +100,12 @@ struct Renderer::Gpu {
         uint32_t count;          // instances, or quads
         bool mixed = false;      // quads of mixable materials (see Mixable), drawn premultiplied
     };
-    // One instance of an instanced mesh draw: its world matrix and its colour (attributes 4-7 and 8).
+    // One instance of an instanced mesh draw: its world matrix, its colour and the layer of its material's
+    // texture array (attributes 4-7, 8 and 9).
     struct Instance {
         glm::mat4 model;
         glm::vec4 color;
+        float layer;
     };
     struct BlendEntry {
         int queue;
@@ -153,6 +156,7 @@ struct Renderer::Gpu {
     int blendState = -1;  // -1 unknown, 0 off, else (src << 8 | dst) + 1
     int cullState = -1;
     int zwriteState = -1;
+    bool arrayBound = false;  // a texture array is bound on its unit
 
     void Init();
     void ResetCache() {
@@ -298,6 +302,12 @@ void Renderer::Gpu::LeavePlain() {
     glBindVertexArray(0);
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (arrayBound) {
+        glActiveTexture(GL_TEXTURE0 + Shader::Program::ArrayUnit);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        glActiveTexture(GL_TEXTURE0);
+        arrayBound = false;
+    }
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
@@ -369,10 +379,11 @@ void Renderer::Gpu::Upload(GLenum target, GLuint buffer, size_t& capacity, const
 Shader::Program* Renderer::Gpu::ProgramFor(const Material& m, bool quads, bool mixed) {
     static const std::shared_ptr<Shader> premultiplied = Shader::Find(Shader::SpritePremultipliedName);
     Shader* shader = mixed ? premultiplied.get() : m.Shader ? m.Shader.get() : Shader::SpriteDefault().get();
-    Shader::Program* p = quads ? shader->QuadProgram() : shader->MeshProgram();
+    const bool layered = !quads && m.MainTextureArray != nullptr;
+    Shader::Program* p = quads ? shader->QuadProgram() : shader->MeshProgram(layered);
     if (!p) {
         Shader* fallback = Shader::SpriteDefault().get();
-        p = quads ? fallback->QuadProgram() : fallback->MeshProgram();
+        p = quads ? fallback->QuadProgram() : fallback->MeshProgram(layered);
     }
     return p;
 }
@@ -403,6 +414,13 @@ void Renderer::Gpu::ApplyMaterial(Shader::Program& p, const Material& m, const T
     GLuint id = main ? const_cast<Texture*>(main)->GlHandle() : 0;
     if (!id) id = white;
     glBindTexture(GL_TEXTURE_2D, id);
+    // A mesh material's texture array on its own unit (the programs for it sample that instead).
+    if (p.mainTexArray >= 0 && m.MainTextureArray) {
+        glActiveTexture(GL_TEXTURE0 + Shader::Program::ArrayUnit);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, m.MainTextureArray->GlHandle());
+        glActiveTexture(GL_TEXTURE0);
+        arrayBound = true;
+    }
 
     glUniform4fv(p.color, 1, glm::value_ptr(m.Color));
     glUniform4f(p.mainTexST, m.MainTextureScale.x, m.MainTextureScale.y, m.MainTextureOffset.x, m.MainTextureOffset.y);
@@ -447,11 +465,12 @@ void Renderer::Gpu::Execute(const Command& c, RenderStats& stats) {
         if (!mesh->Bind()) return;
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         const uintptr_t base = static_cast<uintptr_t>(c.first) * sizeof(Instance);
-        for (GLuint col = 0; col < 5; ++col) {  // the matrix's four columns, then the colour
-            const uintptr_t offset =
-                col < 4 ? offsetof(Instance, model) + col * sizeof(glm::vec4) : offsetof(Instance, color);
+        for (GLuint col = 0; col < 6; ++col) {  // the matrix's four columns, the colour, the layer
+            const uintptr_t offset = col < 4    ? offsetof(Instance, model) + col * sizeof(glm::vec4)
+                                     : col == 4 ? offsetof(Instance, color)
+                                                : offsetof(Instance, layer);
             glEnableVertexAttribArray(4 + col);
-            glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            glVertexAttribPointer(4 + col, col < 5 ? 4 : 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<const void*>(base + offset));
             glVertexAttribDivisor(4 + col, 1);
         }
@@ -554,6 +573,8 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     g.ResetCache();
     g.frame = ++g_frameClock;
     _stats = {};
+    // Layers given to texture arrays since the last frame go up now, whether this frame shows them or not.
+    TextureArray::UploadWaiting();
 
     // Target and clear.
     const glm::ivec2 size = camera.PixelSize();
@@ -638,7 +659,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
         } else {
             g.commands.push_back({m.material, nullptr, m.mesh, static_cast<uint32_t>(g.instances.size()), 1});
         }
-        g.instances.push_back({m.model, m.color});
+        g.instances.push_back({m.model, m.color, static_cast<float>(m.textureLayer)});
     }
     std::sort(g.blended.begin(), g.blended.end(), [](const Gpu::BlendEntry& a, const Gpu::BlendEntry& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
@@ -660,7 +681,7 @@ void Renderer::Render(Scene& scene, Camera& camera) {
             } else {
                 g.commands.push_back({m.material, nullptr, m.mesh, static_cast<uint32_t>(g.instances.size()), 1});
             }
-            g.instances.push_back({m.model, m.color});
+            g.instances.push_back({m.model, m.color, static_cast<float>(m.textureLayer)});
             lastIsQuads = false;
             lastIsMesh = true;
             continue;

@@ -20,6 +20,7 @@ layout(location = 5) in vec4 i_Model1;
 layout(location = 6) in vec4 i_Model2;
 layout(location = 7) in vec4 i_Model3;
 layout(location = 8) in vec4 i_Color;
+layout(location = 9) in float i_Layer;
 uniform mat4 u_ViewProj;
 uniform vec4 u_MainTex_ST;
 out vec2 v_UV;
@@ -27,8 +28,10 @@ out vec4 v_Color;
 out vec3 v_Normal;
 out vec3 v_WorldPos;
 out float v_Additive;
+flat out float v_Layer;
 void main() {
     v_Additive = 0.0;
+    v_Layer = i_Layer;
     mat4 model = mat4(i_Model0, i_Model1, i_Model2, i_Model3);
     vec4 world = model * vec4(a_Position, 1.0);
     vec3 n = transpose(inverse(mat3(model))) * a_Normal;
@@ -52,8 +55,10 @@ out vec4 v_Color;
 out vec3 v_Normal;
 out vec3 v_WorldPos;
 out float v_Additive;
+flat out float v_Layer;
 void main() {
     v_Additive = a_Additive;
+    v_Layer = 0.0;
     v_WorldPos = a_Position;
     v_Normal = vec3(0.0, 0.0, -1.0);
     v_UV = a_UV;
@@ -62,13 +67,17 @@ void main() {
 }
 )";
 
-constexpr const char* FragmentPrelude = R"(#version 300 es
-precision highp float;
+// The fragment prelude follows the version line and, for the meshes of a material with a texture array, the line
+// that switches MainTexel to it.
+constexpr const char* FragmentVersion = "#version 300 es\n";
+constexpr const char* FragmentArrayDefine = "#define ENG_MAIN_TEXTURE_ARRAY 1\n";
+constexpr const char* FragmentPrelude = R"(precision highp float;
 in vec2 v_UV;
 in vec4 v_Color;
 in vec3 v_Normal;
 in vec3 v_WorldPos;
 in float v_Additive;
+flat in float v_Layer;
 uniform sampler2D u_MainTex;
 uniform vec4 u_Color;
 uniform float u_Smoothness;
@@ -84,6 +93,18 @@ uniform vec3 u_CameraPos;
 uniform vec3 u_CameraForward;
 uniform int u_Orthographic;
 out vec4 o_Color;
+
+// The material's main texture at uv: its texture array at this instance's layer when it has one.
+#ifdef ENG_MAIN_TEXTURE_ARRAY
+uniform highp sampler2DArray u_MainTexArray;
+vec4 MainTexel(vec2 uv) {
+    return texture(u_MainTexArray, vec3(uv, v_Layer));
+}
+#else
+vec4 MainTexel(vec2 uv) {
+    return texture(u_MainTex, uv);
+}
+#endif
 
 // The lit model, shared by the standard shader and shaders registered by other modules: diffuse from every
 // directional light plus ambient, a normalised Blinn-Phong highlight whose sharpness follows smoothness and whose
@@ -117,7 +138,7 @@ vec4 ShadeLit(vec4 albedo, vec3 n, vec3 v) {
 
 constexpr const char* FragmentStandard = R"(
 void main() {
-    vec4 albedo = texture(u_MainTex, v_UV) * u_Color * v_Color;
+    vec4 albedo = MainTexel(v_UV) * u_Color * v_Color;
     if (albedo.a < u_Cutoff) discard;
     vec3 v = u_Orthographic == 1 ? -u_CameraForward : normalize(u_CameraPos - v_WorldPos);
     o_Color = ShadeLit(albedo, normalize(v_Normal), v);
@@ -126,7 +147,7 @@ void main() {
 
 constexpr const char* FragmentUnlit = R"(
 void main() {
-    vec4 albedo = texture(u_MainTex, v_UV) * u_Color * v_Color;
+    vec4 albedo = MainTexel(v_UV) * u_Color * v_Color;
     if (albedo.a < u_Cutoff) discard;
     vec3 color = albedo.rgb;
     if (u_AlphaMode == 2) color *= albedo.a;
@@ -136,7 +157,7 @@ void main() {
 
 constexpr const char* FragmentSprite = R"(
 void main() {
-    vec4 c = texture(u_MainTex, v_UV) * v_Color * u_Color;
+    vec4 c = MainTexel(v_UV) * v_Color * u_Color;
     if (c.a < u_Cutoff) discard;
     o_Color = c;
 }
@@ -147,7 +168,7 @@ void main() {
 // alpha out, so it adds rgb * a as (SrcAlpha, One) would.
 constexpr const char* FragmentSpritePremultiplied = R"(
 void main() {
-    vec4 c = texture(u_MainTex, v_UV) * v_Color * u_Color;
+    vec4 c = MainTexel(v_UV) * v_Color * u_Color;
     if (c.a < u_Cutoff) discard;
     o_Color = vec4(c.rgb * c.a, v_Additive > 0.5 ? 0.0 : c.a);
 }
@@ -183,10 +204,10 @@ Shader::Shader(std::string name, std::string fragmentBody)
     : _name(std::move(name)), _fragment(std::move(fragmentBody)) {}
 
 Shader::~Shader() {
-    DiscardGlProgram(_meshPending);
-    DiscardGlProgram(_quadPending);
-    if (_mesh && _mesh->id) glDeleteProgram(_mesh->id);
-    if (_quad && _quad->id) glDeleteProgram(_quad->id);
+    for (int k = 0; k < KindCount; ++k) {
+        DiscardGlProgram(_pending[k]);
+        if (_programs[k] && _programs[k]->id) glDeleteProgram(_programs[k]->id);
+    }
 }
 
 std::shared_ptr<Shader> Shader::Find(std::string_view name) {
@@ -206,42 +227,49 @@ std::shared_ptr<Shader> Shader::Register(std::string name, std::string fragmentB
     return shader;
 }
 
-Shader::Program* Shader::MeshProgram() {
-    if (!_mesh && !_meshFailed) _mesh.reset(Build(false));
-    if (!_mesh) _meshFailed = true;
-    return _mesh.get();
+Shader::Program* Shader::MeshProgram(bool textureArray) {
+    return Made(textureArray ? MeshArrayKind : MeshKind);
 }
 
 Shader::Program* Shader::QuadProgram() {
-    if (!_quad && !_quadFailed) _quad.reset(Build(true));
-    if (!_quad) _quadFailed = true;
-    return _quad.get();
+    return Made(QuadKind);
 }
 
-bool Shader::StartedOrMade(bool quads) const {
-    return quads ? (_quad || _quadFailed || _quadPending.Started()) : (_mesh || _meshFailed || _meshPending.Started());
+Shader::Program* Shader::Made(int kind) {
+    if (!_programs[kind] && !_failed[kind]) {
+        Start(kind);
+        _programs[kind].reset(Finish(FinishGlProgram(_pending[kind])));
+        if (!_programs[kind]) _failed[kind] = true;
+    }
+    return _programs[kind].get();
+}
+
+bool Shader::StartedOrMade(int kind) const {
+    return _programs[kind] || _failed[kind] || _pending[kind].Started();
+}
+
+void Shader::Start(int kind) {
+    if (StartedOrMade(kind)) return;
+    const bool quads = kind == QuadKind;
+    const std::string fragment =
+        std::string(FragmentVersion) + (kind == MeshArrayKind ? FragmentArrayDefine : "") + FragmentPrelude + _fragment;
+    _pending[kind] = StartGlProgram(_name, quads ? VertexQuad : VertexMesh, fragment);
 }
 
 void Shader::StartProgram(bool quads) {
-    if (StartedOrMade(quads)) return;
-    (quads ? _quadPending : _meshPending) =
-        StartGlProgram(_name, quads ? VertexQuad : VertexMesh, std::string(FragmentPrelude) + _fragment);
+    Start(quads ? QuadKind : MeshKind);
 }
 
 bool Shader::StartNextProgram() {
     for (auto& [name, shader] : Table()) {
-        for (bool quads : {false, true}) {
-            if (shader->StartedOrMade(quads)) continue;
-            shader->StartProgram(quads);
+        for (int kind = 0; kind < KindCount; ++kind) {
+            if (kind == MeshArrayKind && !shader->_arraysExpected) continue;
+            if (shader->StartedOrMade(kind)) continue;
+            shader->Start(kind);
             return true;
         }
     }
     return false;
-}
-
-Shader::Program* Shader::Build(bool quads) {
-    StartProgram(quads);
-    return Finish(FinishGlProgram(quads ? _quadPending : _meshPending));
 }
 
 Shader::Program* Shader::Finish(unsigned prog) {
@@ -252,6 +280,7 @@ Shader::Program* Shader::Finish(unsigned prog) {
     p->viewProj = loc("u_ViewProj");
     p->mainTexST = loc("u_MainTex_ST");
     p->mainTex = loc("u_MainTex");
+    p->mainTexArray = loc("u_MainTexArray");
     p->color = loc("u_Color");
     p->smoothness = loc("u_Smoothness");
     p->metallic = loc("u_Metallic");
@@ -267,6 +296,7 @@ Shader::Program* Shader::Finish(unsigned prog) {
     p->orthographic = loc("u_Orthographic");
     glUseProgram(prog);
     if (p->mainTex >= 0) glUniform1i(p->mainTex, 0);
+    if (p->mainTexArray >= 0) glUniform1i(p->mainTexArray, Program::ArrayUnit);
     return p;
 }
 

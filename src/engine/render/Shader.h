@@ -15,6 +15,7 @@
 //   in vec3 v_Normal;      // world normal; (0, 0, -1) for quads
 //   in vec3 v_WorldPos;
 //   in float v_Additive;   // renderer side: 1 on the adding quads of a mixed sprite run, else 0
+//   flat in float v_Layer; // the mesh renderer's TextureLayer (0 for quads)
 //   uniform sampler2D u_MainTex;  // the material's (or the quad batch's) texture; white when none
 //   uniform vec4 u_Color;         // Material::Color
 //   uniform float u_Smoothness, u_Metallic, u_Cutoff;  // u_Cutoff < 0 when the alpha cut-off is off
@@ -27,6 +28,8 @@
 //   uniform vec3 u_CameraPos, u_CameraForward;
 //   uniform int u_Orthographic;
 //   out vec4 o_Color;
+//   vec4 MainTexel(vec2 uv);  // u_MainTex at uv, or for the meshes of a material with a MainTextureArray that
+//                             // array at layer v_Layer: bodies that sample the main texture through it show both
 //   vec4 ShadeLit(vec4 albedo, vec3 n, vec3 v);  // the Standard lit model (n: unit normal, v: towards the viewer)
 //
 // Material::SetFloat/SetVector values reach uniforms of the same names.
@@ -62,8 +65,9 @@ public:
 
     // ---- renderer side ----
     struct Program;
-    // The GL program for meshes (instanced) or for quads, compiled on first use; null when it failed.
-    Program* MeshProgram();
+    // The GL program for meshes (instanced; textureArray: for materials with a MainTextureArray) or for quads,
+    // compiled on first use; null when it failed.
+    Program* MeshProgram(bool textureArray = false);
     Program* QuadProgram();
     // Hands the program for quads (or for meshes) to the driver to compile, without waiting for it (GlProgram.h);
     // its first use then only finishes it. Nothing happens when it is started or made already.
@@ -72,20 +76,23 @@ public:
     // shader); false when there is none left. Called once a frame, it has every program compiled before its
     // first draw, a frame at a time, instead of in the frame that first draws with it.
     static bool StartNextProgram();
+    // Says that materials with a MainTextureArray draw meshes with this shader, so StartNextProgram starts that
+    // program too (it is made for no other shader before its first draw). Needs no GL context.
+    void ExpectTextureArrays() { _arraysExpected = true; }
 
 private:
-    bool StartedOrMade(bool quads) const;
-    Program* Build(bool quads);
+    enum : int { MeshKind, MeshArrayKind, QuadKind, KindCount };
+    Program* Made(int kind);
+    bool StartedOrMade(int kind) const;
+    void Start(int kind);
     Program* Finish(unsigned program);
 
     std::string _name;
     std::string _fragment;
-    std::unique_ptr<Program> _mesh;
-    std::unique_ptr<Program> _quad;
-    PendingGlProgram _meshPending;
-    PendingGlProgram _quadPending;
-    bool _meshFailed = false;
-    bool _quadFailed = false;
+    std::unique_ptr<Program> _programs[KindCount];
+    PendingGlProgram _pending[KindCount];
+    bool _failed[KindCount] = {};
+    bool _arraysExpected = false;
 };
 
 }  // namespace eng

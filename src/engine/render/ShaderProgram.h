@@ -10,8 +10,12 @@
 namespace eng {
 
 struct Shader::Program {
+    // The texture unit of u_MainTexArray (u_MainTex is on unit 0).
+    static constexpr int ArrayUnit = 1;
+
     unsigned id = 0;
     int viewProj = -1, mainTexST = -1;
+    int mainTexArray = -1;
     int mainTex = -1, color = -1, smoothness = -1, metallic = -1, cutoff = -1, emission = -1, alphaMode = -1;
     int ambient = -1, lightCount = -1, lightDir = -1, lightColor = -1;
     int cameraPos = -1, cameraForward = -1, orthographic = -1;
