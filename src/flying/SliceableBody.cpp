@@ -32,8 +32,10 @@ void Sliceable::AttachBody(bool bomb) {
     auto* renderer = GetNode()->GetComponent<eng::MeshRenderer>();  // a pooled object has one from before
     if (!renderer) renderer = GetNode()->AddComponent<eng::MeshRenderer>();
     renderer->Mesh = HeadGeometry::SphereMesh();
-    if (GameManager* gm = GameManager::Instance())
+    if (GameManager* gm = GameManager::Instance()) {
         renderer->SharedMaterial = bomb ? gm->Assets().BombMaterial() : gm->Assets().HeadMaterial(Def.Id);
+        renderer->TextureLayer = bomb ? 0 : gm->Assets().HeadTextureLayer(Def.Id);
+    }
     if (!renderer->SharedMaterial) renderer->SharedMaterial = PlainBodyMaterial();
 }
 

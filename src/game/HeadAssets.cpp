@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "effects/SliceEffects.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -16,8 +18,10 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureArray.h"
 #include "flying/HalfPiece.h"
 #include "flying/HeadDefs.h"
 #include "flying/Sliceable.h"
@@ -113,53 +117,136 @@ void HeadAssets::LoadSprites() {
     while (_picturesRequested < PictureCount) RequestNextPicture();
 }
 
+void HeadAssets::FinishPictures() {
+    LoadSprites();
+    _jobs.FinishAll();
+}
+
 void HeadAssets::StreamPictures() {
-    // One a frame once the first frame is on screen (each arrives before the next is asked for).
+    // At most one picture is taken in a frame (its sphere layer goes up to the GPU at the next frame drawn).
+    _jobs.Poll(1);
+    // Once the first frame is on screen, the next picture is asked for when the last one is in.
     if (_firstFrameDone && _picturesPending == 0 && _picturesRequested < PictureCount) RequestNextPicture();
     _firstFrameDone = true;
+}
+
+HeadAssets::Prepared HeadAssets::Prepare(int index, const std::string& path, const std::string& file,
+                                         const std::optional<std::string>& bytes, std::string readError) {
+    Prepared p;
+    p.picture = eng::Texture::FromFileBytes(path, file, bytes, std::move(readError), &p.errorLine);
+    if (!p.picture) return p;
+    if (index < HeadDefs::Count) {
+        p.juice = SampleJuiceColor(*p.picture, HeadDefs::All()[static_cast<size_t>(index)].Id);
+        p.sphere = HeadGeometry::BuildSphereTexture(*p.picture);
+        if (p.sphere && p.sphere->MipChain())
+            p.sphereLevels = eng::TextureArray::MipChain(p.sphere->Pixels(), p.sphere->Width(), p.sphere->Height());
+    } else {
+        p.medallion = HeadGeometry::BuildMedallionTexture(*p.picture);
+    }
+    return p;
 }
 
 void HeadAssets::RequestNextPicture() {
     static_assert(PictureCount == HeadDefs::Count + 1);
     const int i = _picturesRequested++;
     ++_picturesPending;
-    // The picture may arrive after the controller (and so this object) is gone.
+    const std::string path =
+        i < HeadDefs::Count ? "Heads/" + HeadDefs::All()[static_cast<size_t>(i)].Id : "Misc/sindle-bomb-pd";
+    const std::string file = eng::Assets::Resolve(path, {".png"});
+    // The job reads the file (unless the platform brings it: the web page's pictures come after its first frame),
+    // decodes it and makes the sphere picture, its mipmaps and the juice colour, or the medallion; the step that
+    // finishes it takes them in on the main thread. Jobs finish in the order asked for.
+    auto jobFor = [this, i, path, file](std::optional<std::string> bytes, std::string readError) {
+        return [this, i, path, file, bytes = std::move(bytes), readError = std::move(readError)]() {
+            auto prepared = std::make_shared<Prepared>(Prepare(i, path, file, bytes, readError));
+            return [this, i, prepared] { TakePicture(i, std::move(*prepared)); };
+        };
+    };
+    if (file.empty()) {  // nothing to read: missing now
+        TakePicture(i, Prepared{});
+        return;
+    }
+    if (!eng::Assets::IsDeferred(file)) {
+        _jobs.Post([jobFor, file]() {
+            std::string error;
+            std::optional<std::string> bytes = eng::Assets::ReadBytes(file, &error);
+            return jobFor(std::move(bytes), std::move(error))();
+        });
+        return;
+    }
+    // The bytes may arrive after the controller (and so this object) is gone.
     const eng::Ref<GameManager> self(&_owner);
-    if (i < HeadDefs::Count) {
-        const std::string& id = HeadDefs::All()[static_cast<size_t>(i)].Id;
-        eng::Texture::Fetch("Heads/" + id, [self, id](std::shared_ptr<eng::Texture> picture) {
-            if (GameManager* gm = self.Get()) gm->Assets().TakeHeadPicture(id, std::move(picture));
-        });
+    eng::Assets::Fetch(file, [self, jobFor, file](std::optional<std::string> bytes) {
+        if (!self.Get()) return;
+        std::string error = bytes ? std::string() : eng::Assets::WhyNotRead(file);
+        self->Assets()._jobs.Post(jobFor(std::move(bytes), std::move(error)));
+    });
+}
+
+void HeadAssets::TakePicture(int index, Prepared prepared) {
+    --_picturesPending;
+    if (!prepared.errorLine.empty()) eng::Log::Error(prepared.errorLine);
+    if (index < HeadDefs::Count) {
+        TakeHeadPicture(index, std::move(prepared));
     } else {
-        eng::Texture::Fetch("Misc/sindle-bomb-pd", [self](std::shared_ptr<eng::Texture> picture) {
-            if (GameManager* gm = self.Get()) gm->Assets().TakeBombPicture(std::move(picture));
-        });
+        TakeBombPicture(std::move(prepared));
     }
 }
 
-void HeadAssets::TakeHeadPicture(const std::string& id, std::shared_ptr<eng::Texture> picture) {
-    --_picturesPending;
-    if (!picture) {
+void HeadAssets::TakeHeadPicture(int index, Prepared prepared) {
+    const std::string& id = HeadDefs::All()[static_cast<size_t>(index)].Id;
+    if (!prepared.picture) {
         eng::Log::Error("TRW missing head texture: " + id);
         return;
     }
-    _headSprites[id] = eng::Sprite::Create(picture, {0.5f, 0.5f}, PicturePixelsPerUnit);
-    _juiceColors[id] = SampleJuiceColor(*picture, id);
-    if (auto sphere = HeadGeometry::BuildSphereTexture(*picture)) {
-        auto material = HeadGeometry::LitMaterial(std::move(sphere), 0.38f, 0.f);
-        material->Name = "TRW_Head_" + id;
+    _headSprites[id] = eng::Sprite::Create(prepared.picture, {0.5f, 0.5f}, PicturePixelsPerUnit);
+    _juiceColors[id] = prepared.juice;
+    if (prepared.sphere) {
+        std::shared_ptr<eng::Material> material =
+            ShareSphereLayer(index, *prepared.sphere, std::move(prepared.sphereLevels));
+        if (material) {
+            _headLayers[id] = index;
+        } else {
+            material = HeadGeometry::LitMaterial(std::move(prepared.sphere), 0.38f, 0.f);
+            material->Name = "TRW_Head_" + id;
+        }
         _halfPool.ShellMaterial(material);  // made now, so no cut makes it
         _headMaterials[id] = std::move(material);
     }
 }
 
-void HeadAssets::TakeBombPicture(std::shared_ptr<eng::Texture> bomb) {
-    --_picturesPending;
-    if (!bomb) {
+std::shared_ptr<eng::Material> HeadAssets::ShareSphereLayer(int index, const eng::Texture& sphere,
+                                                            eng::TextureArray::Levels levels) {
+    if (!_sphereLayers) {
+        _sphereLayers =
+            std::make_shared<eng::TextureArray>(sphere.Width(), sphere.Height(), HeadDefs::Count, sphere.MipChain());
+        _sphereLayers->Name = "TRW_HeadSpheres";
+        _sphereLayers->Wrap = sphere.Wrap;
+        _sphereLayers->Filter = sphere.Filter;
+        _sharedHeadMaterial = HeadGeometry::LitMaterial(nullptr, 0.38f, 0.f);
+        _sharedHeadMaterial->MainTextureArray = _sphereLayers;
+        _sharedHeadMaterial->Name = "TRW_Heads";
+        // Its program (and the see-through shells', the same shader) is then compiled before the first head shows.
+        if (_sharedHeadMaterial->Shader) _sharedHeadMaterial->Shader->ExpectTextureArrays();
+    }
+    if (sphere.Width() != _sphereLayers->Width() || sphere.Height() != _sphereLayers->Height()) {
+        eng::Log::Warning("TRW head picture " + HeadDefs::All()[static_cast<size_t>(index)].Id + " is " +
+                          std::to_string(sphere.Width() / 2) + "x" + std::to_string(sphere.Height()) +
+                          ", unlike the first (" + std::to_string(_sphereLayers->Width() / 2) + "x" +
+                          std::to_string(_sphereLayers->Height()) + "): it is drawn with a texture of its own");
+        return nullptr;
+    }
+    if (levels.empty()) levels.push_back(sphere.Pixels());
+    if (!_sphereLayers->SetLayer(index, std::move(levels))) return nullptr;
+    return _sharedHeadMaterial;
+}
+
+void HeadAssets::TakeBombPicture(Prepared prepared) {
+    if (!prepared.picture) {
         eng::Log::Error("TRW missing bomb texture");
         return;
     }
-    _bombSprite = eng::Sprite::Create(bomb, {0.5f, 0.5f}, PicturePixelsPerUnit);
+    _bombSprite = eng::Sprite::Create(prepared.picture, {0.5f, 0.5f}, PicturePixelsPerUnit);
 
     // The body draws only its far wall (lit as its front), so the medallion just inside its front shows whole.
     auto body = HeadGeometry::LitMaterial(nullptr, 0.75f, 0.35f);
@@ -168,8 +255,8 @@ void HeadAssets::TakeBombPicture(std::shared_ptr<eng::Texture> bomb) {
     _bombMaterial->Name = "TRW_BombBody";
 
     // A picture too small for the medallion's block gives a bomb without a medallion (logged by the cut).
-    if (auto medallion = HeadGeometry::BuildMedallionTexture(*bomb)) {
-        _medallionMaterial = HeadGeometry::UnlitMaterial(std::move(medallion));
+    if (prepared.medallion) {
+        _medallionMaterial = HeadGeometry::UnlitMaterial(std::move(prepared.medallion));
         _medallionMaterial->Name = "TRW_Medallion";
     }
 
@@ -188,6 +275,12 @@ std::shared_ptr<eng::Material> HeadAssets::HeadMaterial(const std::string& id) c
     EnsurePictures();
     const auto it = _headMaterials.find(id);
     return it == _headMaterials.end() ? nullptr : it->second;
+}
+
+int HeadAssets::HeadTextureLayer(const std::string& id) const {
+    EnsurePictures();
+    const auto it = _headLayers.find(id);
+    return it == _headLayers.end() ? 0 : it->second;
 }
 
 std::shared_ptr<eng::Sprite> HeadAssets::HeadSprite(const std::string& id) const {
@@ -339,6 +432,7 @@ void HeadAssets::SpawnHalves(Sliceable* s) {
     const glm::vec3 p = s->GetNode()->Position();
     const float side = s->Velocity.x < 0.f ? -1.f : 1.f;
     const glm::vec4 juice = JuiceColor(s->Def.Id);
+    const int layer = HeadTextureLayer(s->Def.Id);
     // The halves come from the pool and draw with its shared materials: the shell's of this head kind and the
     // one of every cut face, whose darkened juice colour (and every fade) is the renderer's own colour.
     const std::shared_ptr<eng::Material> shellMat = _halfPool.ShellMaterial(headMat);
@@ -364,6 +458,7 @@ void HeadAssets::SpawnHalves(Sliceable* s) {
         if (!shell || !cut) continue;
         shell->Mesh = half.shell;
         shell->SharedMaterial = shellMat;
+        shell->TextureLayer = layer;
         shell->Color = glm::vec4(1.f);
         cut->Mesh = half.cut;
         cut->SharedMaterial = cutMat;

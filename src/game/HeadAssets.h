@@ -5,13 +5,16 @@
 // is missing) and the halves of a cut head. The controller owns one (GameManager::Assets()); code that draws or
 // counts heads includes this header, the rest of the controller's users do not.
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/Object.h"
+#include "engine/render/TextureArray.h"
 #include "flying/HalfPool.h"
 
 namespace eng {
@@ -38,12 +41,17 @@ public:
     ~HeadAssets();
 
     // ---- pictures ----
-    // A missing picture is logged and skipped. The title screen shows none of them, so they are not loaded
-    // before the first frame: from the second frame on, one picture a frame (StreamPictures, once a frame), and
-    // all that are left at once the moment anything asks for what they make (a head thrown, a game started, a
-    // count read). LoadSprites asks for every picture not yet asked for; on the web a picture that is still on
-    // its way arrives between frames, and PicturesLoaded tells when all have.
+    // A missing or broken picture is logged and skipped. The title screen shows none of them, so they are not
+    // loaded before the first frame: from the second frame on they are asked for one after another. A worker
+    // (BackgroundJobs) reads and decodes each and makes what the main thread would otherwise compute (the sphere
+    // picture and its mipmaps, the juice colour, the medallion); the main thread takes in at most one a frame
+    // (StreamPictures, once a frame), so the heads' texture array goes up a layer a frame. LoadSprites asks for
+    // every picture not yet asked for (a game started: it begins once PicturesLoaded, see GameManager);
+    // FinishPictures also takes them all in at once, waiting for the worker, which the queries below do when
+    // anything asks for what the pictures make before they are in. On the web a picture still on its way arrives
+    // between frames (and there, with no worker, a frame decodes at most one).
     void LoadSprites();
+    void FinishPictures();
     void StreamPictures();
     bool PicturesLoaded() const { return _picturesRequested == PictureCount && _picturesPending == 0; }
     // The share of the pictures that have arrived, for the platform's loading bar.
@@ -51,8 +59,12 @@ public:
 
     // ---- materials and sprites ----
     // The lit sphere material of a head (null when its picture is missing), and the bomb's materials (null when
-    // the bomb picture is missing).
+    // the bomb picture is missing). The heads share one material: their sphere pictures are the layers of one
+    // texture array (so every head, and every shell of a half, draws in one call), and a renderer that shows a
+    // head's material shows its layer, HeadTextureLayer. Only a picture whose size differs from the first one's
+    // gets a material and texture of its own (its layer is then 0, which its material ignores).
     std::shared_ptr<eng::Material> HeadMaterial(const std::string& id) const;
+    int HeadTextureLayer(const std::string& id) const;
     int HeadMaterialCount() const {
         EnsurePictures();
         return static_cast<int>(_headMaterials.size());
@@ -115,17 +127,35 @@ public:
 
 private:
     friend struct HeadAssetsTestAccess;
+    // What the worker makes of one picture for the main thread to take in.
+    struct Prepared {
+        std::shared_ptr<eng::Texture> picture;  // null: missing, or broken (errorLine then says why)
+        std::string errorLine;
+        glm::vec4 juice{DefaultJuiceColor};       // heads
+        std::shared_ptr<eng::Texture> sphere;     // heads: the picture wrapped for the sphere
+        eng::TextureArray::Levels sphereLevels;   // heads: its mipmap chain
+        std::shared_ptr<eng::Texture> medallion;  // the bomb
+    };
+    // The worker's part for picture `index` (the heads in catalogue order, then the bomb), from the bytes of its
+    // file. Touches nothing of this object, so any thread may run it.
+    static Prepared Prepare(int index, const std::string& path, const std::string& file,
+                            const std::optional<std::string>& bytes, std::string readError);
     // The dominant saturated hue of a picture, made vivid; a colour hashed from the id when none qualifies.
     static glm::vec4 SampleJuiceColor(const eng::Texture& tex, const std::string& id);
     static glm::vec4 FallbackJuiceColor(const std::string& id);
     eng::ParticleSystem* MakeParticles(const char* name, int max, float life, float speed, float size, glm::vec4 color,
                                        int order);
     void RequestNextPicture();
-    void TakeHeadPicture(const std::string& id, std::shared_ptr<eng::Texture> picture);
-    void TakeBombPicture(std::shared_ptr<eng::Texture> bomb);
-    // Asks for every picture left (the queries above are const, but what they read is only made later).
+    void TakePicture(int index, Prepared prepared);
+    void TakeHeadPicture(int index, Prepared prepared);
+    // The shared material, with the sphere picture (and its mipmaps, when made) given to the head's layer (the
+    // array made with the first picture); null, with a warning, when its size is not the array's.
+    std::shared_ptr<eng::Material> ShareSphereLayer(int index, const eng::Texture& sphere,
+                                                    eng::TextureArray::Levels levels);
+    void TakeBombPicture(Prepared prepared);
+    // Takes in every picture left (the queries above are const, but what they read is only made later).
     void EnsurePictures() const {
-        if (_picturesRequested < PictureCount) const_cast<HeadAssets*>(this)->LoadSprites();
+        if (!PicturesLoaded()) const_cast<HeadAssets*>(this)->FinishPictures();
     }
 
     GameManager& _owner;
@@ -135,6 +165,9 @@ private:
 
     std::unordered_map<std::string, std::shared_ptr<eng::Sprite>> _headSprites;
     std::unordered_map<std::string, std::shared_ptr<eng::Material>> _headMaterials;
+    std::unordered_map<std::string, int> _headLayers;
+    std::shared_ptr<eng::TextureArray> _sphereLayers;  // a layer per head, in catalogue order
+    std::shared_ptr<eng::Material> _sharedHeadMaterial;
     std::unordered_map<std::string, glm::vec4> _juiceColors;
     std::shared_ptr<eng::Sprite> _bombSprite;
     std::shared_ptr<eng::Material> _bombMaterial;
@@ -144,6 +177,8 @@ private:
     eng::Ref<eng::ParticleSystem> _juice;
     eng::Ref<eng::ParticleSystem> _explosion;
     HalfPool _halfPool;
+    // Last, so that it goes first: no picture is taken in once the rest is gone.
+    eng::BackgroundJobs _jobs;
 };
 
 }  // namespace trw

@@ -19,6 +19,7 @@
 #include "flying/Spawner.h"
 #include "game/GameManager.h"
 #include "game/GameScene.h"
+#include "game/HeadAssets.h"
 
 namespace testsupport {
 
@@ -42,6 +43,8 @@ protected:
         gm->StatsEndpointOverride = "http://127.0.0.1:9/api/game-stats";
         spawner = parts.Spawner;
         blade = parts.Blade;
+        // The pictures are in before the test begins, as a player's first game waits for them.
+        if (PicturesAtBuild()) gm->Assets().FinishPictures();
     }
     void TearDown() override {
         std::filesystem::remove(settingsFile);
@@ -50,6 +53,9 @@ protected:
     }
     // Runs before the scene is built (to seed settings, say).
     virtual void BeforeBuild() {}
+    // Whether the head and bomb pictures are all taken in right after the scene is built (tests of how they
+    // arrive say no).
+    virtual bool PicturesAtBuild() const { return true; }
 
     void Frames(int n) { scene.StepFrames(n, 1.f / 60.f); }
     // Starts a game with natural spawning off, so the field holds only what a test puts there.

@@ -84,7 +84,8 @@ TEST_F(HalvesTest, MaterialsAreSharedAndSeeThroughAndTheColoursTheHalfsOwn) {
         EXPECT_EQ(Shell(h)->SharedMaterial, shell);
         EXPECT_EQ(Face(h)->SharedMaterial, cut);
         EXPECT_NE(shell, head) << "the head itself stays opaque";
-        EXPECT_EQ(shell->MainTexture, head->MainTexture);
+        EXPECT_EQ(shell->MainTextureArray, head->MainTextureArray);
+        EXPECT_EQ(Shell(h)->TextureLayer, gm->Assets().HeadTextureLayer("kesh"));
         EXPECT_TRUE(shell->AlphaBlend);
         EXPECT_FALSE(shell->ZWrite);
         EXPECT_EQ(shell->Cull, eng::CullMode::Front);
@@ -96,17 +97,19 @@ TEST_F(HalvesTest, MaterialsAreSharedAndSeeThroughAndTheColoursTheHalfsOwn) {
         EXPECT_EQ(Shell(h)->Color, glm::vec4(1.f));
         EXPECT_EQ(Face(h)->GetNode()->LocalPosition, glm::vec3(0.f));
     }
-    // One shell material per head kind and one cut-face material for all: the halves draw together.
+    // One shell material for every head kind (each shell shows its kind's layer) and one cut-face material for
+    // all: the halves draw together.
     EXPECT_EQ(halves[0]->ShellMaterial(), halves[1]->ShellMaterial());
     EXPECT_EQ(halves[0]->CutMaterial(), halves[1]->CutMaterial());
     const std::vector<HalfPiece*> others = Cut("palik", {0.f, 2.f}, {1.f, 0.f});
     ASSERT_EQ(others.size(), 4u);
     for (HalfPiece* h : others) {
         EXPECT_EQ(h->CutMaterial(), halves[0]->CutMaterial());
-        if (h->ShellMaterial() != halves[0]->ShellMaterial()) {
-            EXPECT_EQ(h->ShellMaterial()->MainTexture, gm->Assets().HeadMaterial("palik")->MainTexture);
-        }
+        EXPECT_EQ(h->ShellMaterial(), halves[0]->ShellMaterial());
+        const bool palik = std::find(halves.begin(), halves.end(), h) == halves.end();
+        EXPECT_EQ(Shell(h)->TextureLayer, gm->Assets().HeadTextureLayer(palik ? "palik" : "kesh"));
     }
+    EXPECT_NE(gm->Assets().HeadTextureLayer("palik"), gm->Assets().HeadTextureLayer("kesh"));
 
     // From the first step on the cut face takes the fade value; the materials never change.
     Frames(1);

@@ -14,7 +14,9 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/Sprite.h"
 #include "flying/HalfPiece.h"
+#include "flying/HeadDefs.h"
 #include "game/AssetGameFixture.h"
 #include "game/HeadAssets.h"
 #include "models/HeadGeometry.h"
@@ -114,6 +116,41 @@ TEST_F(HeadLookTest, PortraitFacesTheViewerUnmirroredOnALitBall) {
     const Color32 centre = At({0.f, -0.9f}), upperRight = At({0.3f, -0.6f}), lowerLeft = At({-0.4f, -1.35f});
     EXPECT_GT(Sum(centre), 3 * 170) << "the face towards the viewer takes the key light";
     EXPECT_GT(Sum(upperRight), Sum(lowerLeft) + 60);
+}
+
+// All the heads share one material whose texture array holds a sphere picture a layer: each head, drawn with its
+// layer, looks as it would with a texture of its own made from its picture.
+TEST_F(HeadLookTest, EveryHeadShowsItsOwnPictureFromTheSharedLayers) {
+    StartQuietGame();
+    std::vector<trw::Sliceable*> heads;
+    for (size_t i = 0; i < trw::HeadDefs::All().size(); ++i) {
+        const glm::vec2 at(-1.7f + 1.7f * static_cast<float>(i % 3), 4.f - 1.6f * static_cast<float>(i / 3));
+        heads.push_back(HeadAt(trw::HeadDefs::All()[i].Id, at));
+    }
+    Frames(1);
+    for (trw::Sliceable* head : heads) Square(head);
+    LookAt({0.f, 0.f}, 5.f);
+    Render("all-heads");
+    const std::vector<Color32> shared = rt.ReadPixels();
+    EXPECT_GE(renderer.Stats().DrawCalls, 1);
+
+    const int callsShared = renderer.Stats().DrawCalls;
+    for (trw::Sliceable* head : heads) {
+        auto* r = head->GetNode()->GetComponent<eng::MeshRenderer>();
+        ASSERT_EQ(r->SharedMaterial, gm->Assets().HeadMaterial(head->Def.Id));
+        ASSERT_NE(r->SharedMaterial->MainTextureArray, nullptr);
+        const auto picture = gm->Assets().HeadSprite(head->Def.Id)->Texture();
+        r->SharedMaterial = HeadGeometry::LitMaterial(HeadGeometry::BuildSphereTexture(*picture), 0.38f, 0.f);
+    }
+    renderer.Render(scene);
+    EXPECT_EQ(renderer.Stats().DrawCalls, callsShared + 17) << "a call per head kind with textures of their own";
+    const std::vector<Color32> own = rt.ReadPixels();
+    ASSERT_EQ(shared.size(), own.size());
+    int worst = 0;
+    for (size_t i = 0; i < own.size(); ++i)
+        worst = std::max({worst, std::abs(own[i].r - shared[i].r), std::abs(own[i].g - shared[i].g),
+                          std::abs(own[i].b - shared[i].b)});
+    EXPECT_LE(worst, 8) << "only the rounding of the mipmaps may differ";
 }
 
 TEST_F(HeadLookTest, HalvesShowTheirCutFaces) {

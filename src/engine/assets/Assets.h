@@ -20,7 +20,8 @@ public:
     static std::string NameOf(std::string_view path);
     // Reads a whole asset file into memory: a regular file of at most MaxFileBytes that, when a manifest is set
     // and the file lies in the data folder, matches it. Otherwise nothing, and `error` (when given) says why, for
-    // the caller's one line naming the file.
+    // the caller's one line naming the file. Logs nothing; a worker thread may call it (and Verify) while the data
+    // folder and the manifest stay as they are.
     static std::optional<std::string> ReadBytes(const std::string& file, std::string* error = nullptr);
     static constexpr size_t MaxFileBytes = 64u << 20;
 

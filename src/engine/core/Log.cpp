@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <mutex>
 #ifdef __EMSCRIPTEN__
 #include <emscripten/console.h>
 #endif
@@ -10,6 +11,11 @@ namespace {
 Log::Sink& CurrentSink() {
     static Log::Sink sink;
     return sink;
+}
+// One line at a time, whichever thread writes it.
+std::mutex& LineMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 LogLevel& MinimumLevel() {
     static LogLevel level = LogLevel::Info;
@@ -41,6 +47,7 @@ void Log::Error(std::string_view message) {
 
 void Log::Write(LogLevel level, std::string_view message) {
     if (static_cast<int>(level) < static_cast<int>(MinimumLevel())) return;
+    std::lock_guard<std::mutex> lock(LineMutex());
     if (auto& sink = CurrentSink()) {
         sink(level, message);
         return;
@@ -60,6 +67,7 @@ void Log::Write(LogLevel level, std::string_view message) {
 }
 
 Log::Sink Log::SetSink(Sink sink) {
+    std::lock_guard<std::mutex> lock(LineMutex());
     Sink previous = std::move(CurrentSink());
     CurrentSink() = std::move(sink);
     return previous;

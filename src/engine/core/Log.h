@@ -1,5 +1,6 @@
 #pragma once
-// Log: three levels to standard error (the browser console on the web), and a capture sink for tests.
+// Log: three levels to standard error (the browser console on the web), and a capture sink for tests. Any thread
+// may write a line (lines are written one at a time); a sink must not write to the log itself.
 #include <functional>
 #include <string>
 #include <string_view>

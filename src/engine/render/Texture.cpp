@@ -54,19 +54,29 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, bool mipChain, 
     return tex;
 }
 
-namespace {
-// The picture of an asset from its file's bytes (none when they could not be read, `error` saying why), as Load
-// makes it.
-std::shared_ptr<Texture> FromFileBytes(std::string_view path, const std::string& file,
-                                       const std::optional<std::string>& bytes, std::string error) {
+std::shared_ptr<Texture> Texture::FromFileBytes(std::string_view path, const std::string& file,
+                                                const std::optional<std::string>& bytes, std::string readError,
+                                                std::string* errorLine) {
+    std::string error = std::move(readError);
     std::shared_ptr<Texture> tex = bytes ? Texture::Decode(*bytes, true, &error) : nullptr;
     if (!bytes && error.empty()) error = "could not be read";
     if (!tex) {
-        Log::Error(App::Tagged("cannot decode picture ") + std::string(path) + " (" + file + "): " + error);
+        if (errorLine)
+            *errorLine = App::Tagged("cannot decode picture ") + std::string(path) + " (" + file + "): " + error;
         return nullptr;
     }
     tex->Name = Assets::NameOf(path);
     tex->Apply(true, true);
+    return tex;
+}
+
+namespace {
+// The picture of an asset from its file's bytes, as Load makes it, its error line logged.
+std::shared_ptr<Texture> LoggedFromFileBytes(std::string_view path, const std::string& file,
+                                             const std::optional<std::string>& bytes, std::string error) {
+    std::string line;
+    std::shared_ptr<Texture> tex = Texture::FromFileBytes(path, file, bytes, std::move(error), &line);
+    if (!tex) Log::Error(line);
     return tex;
 }
 }  // namespace
@@ -76,7 +86,7 @@ std::shared_ptr<Texture> Texture::Load(std::string_view path) {
     if (file.empty()) return nullptr;
     std::string error;
     std::optional<std::string> bytes = Assets::ReadBytes(file, &error);
-    return FromFileBytes(path, file, bytes, error);
+    return LoggedFromFileBytes(path, file, bytes, error);
 }
 
 void Texture::Fetch(std::string_view path, FetchDone done) {
@@ -86,7 +96,7 @@ void Texture::Fetch(std::string_view path, FetchDone done) {
         return;
     }
     Assets::Fetch(file, [path = std::string(path), file, done = std::move(done)](std::optional<std::string> bytes) {
-        done(FromFileBytes(path, file, bytes, bytes ? std::string() : Assets::WhyNotRead(file)));
+        done(LoggedFromFileBytes(path, file, bytes, bytes ? std::string() : Assets::WhyNotRead(file)));
     });
 }
 

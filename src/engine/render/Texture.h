@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ public:
     // the texture, or null (a missing file silently; one that does not decode with Load's error line).
     using FetchDone = std::function<void(std::shared_ptr<Texture>)>;
     static void Fetch(std::string_view path, FetchDone done);
+    // As Load, from the bytes of the asset's file once they are read (none when they could not be; readError says
+    // why): the picture, or null with *errorLine set to the line Load would log. Logs nothing and touches nothing
+    // shared, so a worker thread may decode a picture with it.
+    static std::shared_ptr<Texture> FromFileBytes(std::string_view path, const std::string& file,
+                                                  const std::optional<std::string>& bytes, std::string readError,
+                                                  std::string* errorLine);
     // Decodes PNG bytes; null (and *error set) when they do not decode or the header asks for more than MaxSide
     // pixels a side or MaxPixels in all (checked before decoding).
     static std::shared_ptr<Texture> Decode(std::string_view bytes, bool mipChain, std::string* error = nullptr);
