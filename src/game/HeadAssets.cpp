@@ -438,13 +438,15 @@ void HeadAssets::SpawnHalves(Sliceable* s) {
     const std::shared_ptr<eng::Material> shellMat = _halfPool.ShellMaterial(headMat);
     const std::shared_ptr<eng::Material>& cutMat = _halfPool.CutMaterial();
 
+    // Both cut faces show the disc facing +x: the second half's turned half a turn about y, which is the disc
+    // facing -x point for point (the faces are untextured), so all the cut faces draw in one call.
     struct HalfSpec {
         const std::shared_ptr<eng::Mesh>& shell;
-        const std::shared_ptr<eng::Mesh>& cut;
+        glm::quat faceTurn;
         float sign;  // -1 for the first half, +1 for the second
     };
-    const HalfSpec halves[2] = {{HeadGeometry::HemisphereLeft(), HeadGeometry::CutDiscPosX(), -1.f},
-                                {HeadGeometry::HemisphereRight(), HeadGeometry::CutDiscNegX(), 1.f}};
+    const HalfSpec halves[2] = {{HeadGeometry::HemisphereLeft(), glm::quat(1.f, 0.f, 0.f, 0.f), -1.f},
+                                {HeadGeometry::HemisphereRight(), glm::quat(0.f, 0.f, 1.f, 0.f), 1.f}};
     for (const HalfSpec& half : halves) {
         HalfPiece* piece = _halfPool.Take();
         if (!piece) return;
@@ -460,7 +462,8 @@ void HeadAssets::SpawnHalves(Sliceable* s) {
         shell->SharedMaterial = shellMat;
         shell->TextureLayer = layer;
         shell->Color = glm::vec4(1.f);
-        cut->Mesh = half.cut;
+        cut->Mesh = HeadGeometry::CutDiscPosX();
+        cut->GetNode()->LocalRotation = half.faceTurn;
         cut->SharedMaterial = cutMat;
         cut->Color = juice * 0.55f;
         piece->Init3D({half.sign * 2.6f * side + 0.4f * s->Velocity.x, 3.2f}, -half.sign * 240.f * side, shellMat,

@@ -63,10 +63,18 @@ TEST_F(HalvesTest, StartValuesMirrorWithTheHeadsDirection) {
             EXPECT_FLOAT_EQ(h->Spin(), want[i][2]);
             EXPECT_EQ(h->GetNode()->LocalScale, glm::vec3(1.5f));
         }
+        // The first half's flat side faces +x, the second's -x: both show the disc facing +x (so that they draw
+        // in one call), the second's turned half a turn about y.
         EXPECT_EQ(Shell(halves[0])->Mesh, HeadGeometry::HemisphereLeft());
-        EXPECT_EQ(Face(halves[0])->Mesh, HeadGeometry::CutDiscPosX());
         EXPECT_EQ(Shell(halves[1])->Mesh, HeadGeometry::HemisphereRight());
-        EXPECT_EQ(Face(halves[1])->Mesh, HeadGeometry::CutDiscNegX());
+        const float facing[2] = {1.f, -1.f};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(Face(halves[i])->Mesh, HeadGeometry::CutDiscPosX());
+            const glm::vec3 normal = Face(halves[i])->GetNode()->LocalRotation * glm::vec3(1.f, 0.f, 0.f);
+            EXPECT_NEAR(normal.x, facing[i], 1e-6f);
+            EXPECT_NEAR(normal.y, 0.f, 1e-6f);
+            EXPECT_NEAR(normal.z, 0.f, 1e-6f);
+        }
     }
 }
 

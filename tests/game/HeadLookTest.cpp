@@ -182,6 +182,25 @@ TEST_F(HeadLookTest, HalvesShowTheirCutFaces) {
     EXPECT_GT(Sum(face), 60);
     // Turned away, the half shows the outside of its shell, not its inside through the cut.
     EXPECT_GT(std::abs(shell.r - face.r) + std::abs(shell.g - face.g) + std::abs(shell.b - face.b), 40);
+
+    // The second half's face (the disc facing +x turned half a turn) looks as the disc facing -x would.
+    halves[0]->GetNode()->SetRotation(eng::EulerToQuat({0.f, -50.f, 0.f}));
+    halves[1]->GetNode()->SetRotation(eng::EulerToQuat({0.f, -50.f, 0.f}));
+    renderer.Render(scene);
+    const std::vector<Color32> turned = rt.ReadPixels();
+    const int calls = renderer.Stats().DrawCalls;
+    eng::MeshRenderer* secondFace = halves[1]->GetNode()->FindChild("CutFace")->GetComponent<eng::MeshRenderer>();
+    secondFace->Mesh = HeadGeometry::CutDiscNegX();
+    secondFace->GetNode()->LocalRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
+    renderer.Render(scene);
+    EXPECT_EQ(renderer.Stats().DrawCalls, calls + 1) << "the two faces drew in one call";
+    const std::vector<Color32> negX = rt.ReadPixels();
+    int worst = 0;
+    for (size_t i = 0; i < negX.size(); ++i)
+        worst = std::max({worst, std::abs(negX[i].r - turned[i].r), std::abs(negX[i].g - turned[i].g),
+                          std::abs(negX[i].b - turned[i].b)});
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(Sum(At({0.f, -0.9f})), 60) << "the second half shows its face";
 }
 
 TEST_F(HeadLookTest, BombShowsMedallionFuseAndSpark) {
