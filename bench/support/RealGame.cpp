@@ -120,7 +120,9 @@ FrameTimes RealGame::Step(float dt) {
 }
 
 void RealGame::WaitOnTheTitle() {
-    for (int i = 0; i < 600; ++i) {
+    // The pictures come in off the main thread, at its pace (slower on a loaded machine): a minute at most.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    for (int i = 0; Clock::now() < deadline; ++i) {
         Step();
         if (i > 2 && Parts.Game->Assets().PicturesLoaded() && (!Parts.Audio || Parts.Audio->ClipsLoaded())) return;
     }

@@ -125,8 +125,10 @@ void HeadAssets::FinishPictures() {
 void HeadAssets::StreamPictures() {
     // At most one picture is taken in a frame (its sphere layer goes up to the GPU at the next frame drawn).
     _jobs.Poll(1);
-    // Once the first frame is on screen, the next picture is asked for when the last one is in.
-    if (_firstFrameDone && _picturesPending == 0 && _picturesRequested < PictureCount) RequestNextPicture();
+    // Once the first frame is on screen, two are on their way at a time: the worker (or the download) works on
+    // the next while the last waits for its frame.
+    while (_firstFrameDone && _picturesPending < PicturesUnderWay && _picturesRequested < PictureCount)
+        RequestNextPicture();
     _firstFrameDone = true;
 }
 

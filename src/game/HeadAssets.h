@@ -34,6 +34,8 @@ public:
     static constexpr glm::vec4 DefaultJuiceColor{0.85f, 0.08f, 0.1f, 1.f};
     // The pictures: the heads in catalogue order, then the bomb.
     static constexpr int PictureCount = 19;
+    // Pictures asked for and not yet taken in, at most, while the title streams them.
+    static constexpr int PicturesUnderWay = 2;
 
     explicit HeadAssets(GameManager& owner);
     HeadAssets(const HeadAssets&) = delete;
@@ -42,7 +44,8 @@ public:
 
     // ---- pictures ----
     // A missing or broken picture is logged and skipped. The title screen shows none of them, so they are not
-    // loaded before the first frame: from the second frame on they are asked for one after another. A worker
+    // loaded before the first frame: from the second frame on they are asked for in turn, PicturesUnderWay at a
+    // time. A worker
     // (BackgroundJobs) reads and decodes each and makes what the main thread would otherwise compute (the sphere
     // picture and its mipmaps, the juice colour, the medallion); the main thread takes in at most one a frame
     // (StreamPictures, once a frame), so the heads' texture array goes up a layer a frame. LoadSprites asks for
