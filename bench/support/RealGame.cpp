@@ -15,6 +15,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Font.h"
@@ -69,6 +70,7 @@ RealGame::RealGame(std::vector<std::string> arguments) {
     eng::Random::Seed(12345);
     eng::Screen::SetSize(540, 960, 540, 960);
     eng::Settings::Open("");
+    eng::HttpClient::Prepare();  // as the application does at start-up
     // As the application starts: the first frame's programs compile while the scene is built.
     _renderer.StartUp();
     eng::WorldCanvasRenderer::StartTextProgram();

@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     // Every asset is checked against what this build shipped before a decoder reads it.
     eng::Assets::SetManifest(ShippedAssets());
     eng::Settings::Open(args.Value("--settings").value_or(eng::Settings::DefaultPath()));
+    // The statistics record's first post then costs the frame of the first game over nothing.
+    eng::HttpClient::Prepare();
 
     eng::Scene scene;
     eng::Renderer renderer;

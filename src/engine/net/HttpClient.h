@@ -26,6 +26,10 @@ public:
     // request that cannot be started (bad address, scheme or header) comes back already done with an error.
     static std::shared_ptr<HttpRequest> Post(std::string_view url, std::string body, const HttpHeaders& headers,
                                              float timeoutSeconds);
+    // Starts the HTTP machinery now (on the desktop libcurl's global start-up, which sets up the TLS library:
+    // about 2 ms and thousands of allocations), so the first request costs its frame nothing. Main thread, at
+    // start-up, before any request; without it the first request does it. Nothing to do on the web.
+    static void Prepare();
     // Advances every request in flight without waiting (HttpRequest::Done does this too).
     static void Poll();
     // Requests started and not yet completed.

@@ -1,8 +1,10 @@
 // The desktop half of HttpClient: libcurl's multi interface, run on one worker thread of the client's own. Name
 // look-up, connecting, the TLS handshake and loading the certificate store all take time that no frame may wait
 // for; on the worker they never touch the main thread, which only hands transfers over and collects the results.
-// libcurl itself is started there too (its global start-up sets up the TLS library: 2 ms and thousands of
-// allocations, once, in the frame of the first game over otherwise), and each transfer's handle is made there.
+// Each transfer's handle is made there too. libcurl's global start-up (which sets up the TLS library: 2 ms and
+// thousands of allocations) stays on the main thread, before the worker exists, as libcurl requires: at start-up
+// (HttpClient::Prepare), or else in the frame of the first request. Started on the worker it raced the process's
+// exit (the TLS library's exit handlers ran while it was still starting).
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 
@@ -89,11 +91,20 @@ bool Configure(Transfer* t) {
     return ok;
 }
 
+// libcurl's global start-up, once (main thread); false when it failed.
+bool StartLibcurl() {
+    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return started;
+}
+
 class Worker {
 public:
-    // Starts the worker thread once; libcurl is started on it.
-    void Ensure() {
+    // Starts libcurl and the worker thread once; false when libcurl cannot start.
+    bool Ensure() {
+        if (!StartLibcurl()) return false;
+        _libcurl = true;
         if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
+        return true;
     }
 
     void Hand(Transfer* t) {
@@ -110,7 +121,10 @@ public:
 
     // Ends libcurl cleanly when the process exits, abandoning whatever is still in flight.
     ~Worker() {
-        if (!_thread.joinable()) return;
+        if (!_thread.joinable()) {
+            if (_libcurl) curl_global_cleanup();
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _stop = true;
@@ -123,19 +137,20 @@ public:
         }
         for (Transfer* t : _incoming) Release(t);
         for (Transfer* t : _finished) Release(t);
-        if (_multi) {
-            curl_multi_cleanup(_multi);
-            curl_global_cleanup();
-        }
+        if (_multi) curl_multi_cleanup(_multi);
+        curl_global_cleanup();
     }
 
+    // Prepare's start-up, remembered so that it is ended at exit.
+    void MarkStarted() { _libcurl = _libcurl || StartLibcurl(); }
+
 private:
-    // Fails every transfer handed over: libcurl could not be started.
+    // Fails every transfer handed over: libcurl's multi handle could not be made.
     void RunWithout() {
         for (;;) {
             std::unique_lock<std::mutex> lock(_mutex);
             for (Transfer* t : _incoming) {
-                t->error = "the request could not be started (libcurl did not start)";
+                t->error = "the request could not be started (no libcurl multi handle)";
                 _finished.push_back(t);
             }
             _incoming.clear();
@@ -146,11 +161,7 @@ private:
     }
 
     void Run() {
-        CURLM* multi = nullptr;
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {
-            multi = curl_multi_init();
-            if (!multi) curl_global_cleanup();
-        }
+        CURLM* multi = curl_multi_init();
         if (!multi) return RunWithout();
         {
             std::lock_guard<std::mutex> lock(_mutex);
@@ -201,14 +212,19 @@ private:
     std::vector<Transfer*> _finished;  // done, for the main thread (under _mutex)
     std::vector<Transfer*> _running;   // the worker's own
     bool _stop = false;
+    bool _libcurl = false;  // libcurl's global start-up is to be ended at exit (main thread only)
 };
 
 Worker g_worker;
 
 }  // namespace
 
+void HttpClient::Prepare() {
+    g_worker.MarkStarted();
+}
+
 bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
-    g_worker.Ensure();
+    if (!g_worker.Ensure()) return false;
     auto* t = new Transfer();
     t->request = request.get();
     t->url = request->_url;

@@ -53,6 +53,8 @@ EM_JS(int, eng_http_offline, (), {
 });
 // clang-format on
 
+void HttpClient::Prepare() {}
+
 bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
     // A browser that knows it is offline fails the request at once, rather than sending it into a console error.
     if (eng_http_offline()) return false;
