@@ -41,6 +41,8 @@ void AudioManager::Awake() {
     _bgm->FadeSeconds = TrackFadeSeconds;
     _voice = GetNode()->AddComponent<eng::AudioSource>();
     _voice->PlayOnAwake = false;
+    // The same shout three times at once is as many as can be told apart; a fourth restarts the oldest.
+    _voice->MaxSameClipOneShots = VoiceCopies;
     _sfx = GetNode()->AddComponent<eng::AudioSource>();
     _sfx->PlayOnAwake = false;
 
@@ -92,16 +94,18 @@ void AudioManager::Update() {
 
 void AudioManager::LoadClips() {
     for (const auto& clip : _unread) clip->Request();
-    // The sounds a cut plays, in the language of the game, go onto their players ahead of the first cut, each
-    // voice twice (the same kind of head cut twice within a voice's length): a clip's first play then allocates
-    // nothing (the voices of the other language wait for their first play).
+    // The sounds a cut plays, in the language of the game, go onto their players ahead of the first cut, as many
+    // times as each may sound at once (the cut sound on every voice, each shout VoiceCopies times): a clip's play
+    // then allocates nothing (the voices of the other language wait for their first play).
     const GameManager* gm = GameManager::Instance();
     const std::string_view suffix = gm && gm->Language == Strings::EN ? "|en" : "|zh";
-    if (_sfx)
-        for (const auto& clip : {_sliceClip, _explosionClip}) _sfx->PrepareOneShot(clip);
+    if (_sfx) {
+        _sfx->PrepareOneShot(_sliceClip, eng::AudioSource::OneShotVoices);
+        _sfx->PrepareOneShot(_explosionClip);
+    }
     if (_voice)
         for (const auto& [key, clip] : _voices)
-            if (std::string_view(key).ends_with(suffix)) _voice->PrepareOneShot(clip, 2);
+            if (std::string_view(key).ends_with(suffix)) _voice->PrepareOneShot(clip, VoiceCopies);
 }
 
 bool AudioManager::ClipsLoaded() const {

@@ -32,6 +32,8 @@ public:
     static constexpr float VoiceBoost = 0.2f;
     // A change of track fades the old one out and the new one in over this long, so the switch does not click.
     static constexpr float TrackFadeSeconds = 0.05f;
+    // How many times one head's shout may sound at once.
+    static constexpr int VoiceCopies = 3;
 
     // ---- read-only properties ----
     int TrackIndex() const { return _trackIndex; }

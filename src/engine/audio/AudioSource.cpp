@@ -352,17 +352,29 @@ void AudioSource::UnPause() {
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
     if (!clip) return;
     UnPause();
-    // With OneShotVoices sounding, the one that started longest ago stops for this one.
-    Voice* oldest = nullptr;
-    int sounding = 0;
-    for (size_t i = 1; i <= OneShotSources; ++i) {
-        if (!Sounding(_voices[i])) continue;
-        ++sounding;
-        if (!oldest || _voices[i].startTime < oldest->startTime) oldest = &_voices[i];
-    }
-    if (sounding >= OneShotVoices && oldest) Halt(*oldest);
-    // A quiet voice that holds this clip already; else one that has never played; else the one quiet longest.
     const ALuint buffer = clip->Streamed() || clip->Pending() ? 0 : clip->Buffer();
+    // With OneShotVoices sounding, or this clip sounding MaxSameClipOneShots times, the one of them that started
+    // longest ago stops for this one.
+    Voice* oldest = nullptr;
+    Voice* oldestSame = nullptr;
+    int sounding = 0;
+    int same = 0;
+    for (size_t i = 1; i <= OneShotSources; ++i) {
+        Voice& v = _voices[i];
+        if (!Sounding(v)) continue;
+        ++sounding;
+        if (!oldest || v.startTime < oldest->startTime) oldest = &v;
+        if (buffer != 0 && v.attached == buffer && HasSource(v)) {
+            ++same;
+            if (!oldestSame || v.startTime < oldestSame->startTime) oldestSame = &v;
+        }
+    }
+    if (oldestSame && same >= std::max(1, MaxSameClipOneShots)) {
+        Halt(*oldestSame);
+    } else if (sounding >= OneShotVoices && oldest) {
+        Halt(*oldest);
+    }
+    // A quiet voice that holds this clip already; else one that has never played; else the one quiet longest.
     Voice* chosen = nullptr;
     Voice* fresh = nullptr;
     Voice* stale = nullptr;

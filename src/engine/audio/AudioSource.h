@@ -1,8 +1,8 @@
 #pragma once
 // AudioSource: plays clips. The scene sets Clip, Volume, Loop and PlayOnAwake; Play starts Clip from its
 // beginning on the source's main voice, PlayOneShot plays any clip once on one of a small pool of extra voices,
-// so rapid one-shots overlap instead of cutting each other off (at most OneShotVoices sound at once: when all are
-// busy, the oldest stops for the new one).
+// so rapid one-shots overlap instead of cutting each other off (at most OneShotVoices sound at once, and one clip at
+// most MaxSameClipOneShots times: when all are busy, the oldest stops for the new one).
 //
 // A one-shot voice keeps its clip's samples attached to its OpenAL source after the sound ends, since attaching
 // them costs the mixer an allocation: the pool holds more voices (OneShotSources) than may sound at once, and a
@@ -31,7 +31,7 @@ namespace eng {
 class AudioSource : public Component {
 public:
     static constexpr int OneShotVoices = 6;    // one-shots sounding at once
-    static constexpr int OneShotSources = 40;  // one-shot voices kept, each holding the last clip it played
+    static constexpr int OneShotSources = 64;  // one-shot voices kept, each holding the last clip it played
     static constexpr int StreamBuffers = 6;
     static constexpr float StreamChunkSeconds = 0.1f;
     static constexpr float StreamQueueSeconds = StreamBuffers * StreamChunkSeconds;
@@ -43,6 +43,8 @@ public:
     // Play while the main voice sounds: the old sound fades out and the new one fades in over this many seconds
     // of real time, instead of a cut (which clicks). 0: a cut.
     float FadeSeconds = 0.f;
+    // One clip sounds on at most this many one-shot voices at once (the oldest of them stops for a new one).
+    int MaxSameClipOneShots = OneShotVoices;
 
     AudioSource();
     ~AudioSource() override;

@@ -131,6 +131,15 @@ TEST_F(AudioSourceTest, OneShotsOverlapOnTheirOwnVoices) {
     EXPECT_EQ(source->PlayingOneShots(), 0);
 }
 
+TEST_F(AudioSourceTest, OneClipSoundsAtMostItsCopiesAtOnce) {
+    source->MaxSameClipOneShots = 2;
+    for (int i = 0; i < 4; ++i) source->PlayOneShot(tone);
+    EXPECT_EQ(source->PlayingOneShots(), 2) << "the third and fourth restart the oldest of the tone's";
+    source->PlayOneShot(chirp);
+    EXPECT_EQ(source->PlayingOneShots(), 3) << "other clips still overlap";
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
 TEST_F(AudioSourceTest, ASourceHoldsItsClipOnlyWhilePlayingIt) {
     std::weak_ptr<AudioClip> watch = tone;
     source->PlayOneShot(tone);
