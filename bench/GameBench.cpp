@@ -43,13 +43,15 @@ struct Game : benchsupport::RealGame {
 };
 
 struct Totals {
-    double gameCpu = 0.0, update = 0.0, frame = 0.0;
+    double gameCpu = 0.0, update = 0.0, frame = 0.0, gameOnCpu = 0.0, updateOnCpu = 0.0;
     uint64_t draws = 0;
     benchsupport::AllocationCounts allocations;
     int64_t frames = 0;
     void Add(const benchsupport::FrameTimes& t) {
         gameCpu += t.GameCpu();
         update += t.Update;
+        gameOnCpu += t.GameCpuOnCpu();
+        updateOnCpu += t.UpdateOnCpu;
         frame += t.Frame;
         draws += t.DrawCalls;
         allocations += t.Allocations;
@@ -59,6 +61,9 @@ struct Totals {
         const double n = static_cast<double>(std::max<int64_t>(frames, 1));
         state.counters["game_cpu_us"] = 1e6 * gameCpu / n;
         state.counters["update_us"] = 1e6 * update / n;
+        // The same as CPU time the thread spent: a loaded machine's pre-emption left out.
+        state.counters["game_on_cpu_us"] = 1e6 * gameOnCpu / n;
+        state.counters["update_on_cpu_us"] = 1e6 * updateOnCpu / n;
         state.counters["frame_us"] = 1e6 * frame / n;
         state.counters["draw_calls"] = static_cast<double>(draws) / n;
         state.counters["allocs/frame"] = static_cast<double>(allocations.Game) / n;
