@@ -103,6 +103,8 @@ void Sliceable::Update() {
 
 void Sliceable::OnDisable() {
     // A pooled object switched off at its recycling leaves the list of objects in flight, as a destroyed one does.
+    // (Without its pool the spawner that owned the pool is gone.)
+    if (!_pool) return;
     GameManager* gm = GameManager::Instance();
     if (gm && gm->Spawner) gm->Spawner->Remove(this);
 }
