@@ -15,10 +15,13 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
 #include "flying/HalfPiece.h"
 #include "flying/HeadDefs.h"
 #include "game/AssetGameFixture.h"
+#include "game/GameManager.h"
 #include "game/HeadAssets.h"
+#include "game/SceneDressing.h"
 #include "models/HeadGeometry.h"
 #include "support/GlTestContext.h"
 
@@ -90,6 +93,18 @@ TEST_F(HeadLookTest, HeadsInFlight) {
         const Color32 c = At(p);
         EXPECT_GT(std::abs(c.r - sky.r) + std::abs(c.g - sky.g) + std::abs(c.b - sky.b), 60) << "a head at " << p.x;
     }
+
+    // The faint background lines are drawn in this, the scene's first frame: without them the sky changes.
+    const std::vector<Color32> withLines = rt.ReadPixels();
+    eng::Canvas* lines = gm->Dressing().BackgroundLinesCanvas();
+    ASSERT_NE(lines, nullptr);
+    lines->GetNode()->SetActive(false);
+    renderer.Render(scene);
+    const std::vector<Color32> withoutLines = rt.ReadPixels();
+    size_t changed = 0;
+    for (size_t i = 0; i < withLines.size(); ++i)
+        changed += std::abs(withLines[i].r - withoutLines[i].r) + std::abs(withLines[i].g - withoutLines[i].g) > 12;
+    EXPECT_GT(changed, withLines.size() / 50) << "the background lines' letters cover part of the sky";
 }
 
 TEST_F(HeadLookTest, PortraitFacesTheViewerUnmirroredOnALitBall) {
