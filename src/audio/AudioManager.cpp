@@ -84,16 +84,35 @@ void AudioManager::Awake() {
 }
 
 void AudioManager::Update() {
-    // From the second frame on, one clip a frame (on the web, one fetch at a time: the next waits for the last).
-    if (_firstFrameDone) {
-        while (_nextUnread < _unread.size() && !_unread[_nextUnread]->Pending()) ++_nextUnread;
-        if (_nextUnread < _unread.size()) _unread[_nextUnread]->Request();
-    }
+    _jobs.Poll(ClipsTakenPerFrame);
+    // From the second frame on the clips are asked for (on the web, one fetch at a time: the next waits for the
+    // last).
+    if (_firstFrameDone) RequestClips(false);
     _firstFrameDone = true;
+    if (_prepareWhenLoaded && ClipsLoaded()) PrepareOneShots();
+}
+
+void AudioManager::RequestClips(bool all) {
+    while (_nextUnread < _unread.size()) {
+        eng::AudioClip& clip = *_unread[_nextUnread];
+        if (auto job = clip.DecodeJob()) {
+            _jobs.Post(std::move(job));
+        } else if (clip.Pending()) {
+            clip.Request();
+            if (!all) return;
+        }
+        ++_nextUnread;
+    }
 }
 
 void AudioManager::LoadClips() {
-    for (const auto& clip : _unread) clip->Request();
+    RequestClips(true);
+    _prepareWhenLoaded = true;
+    if (ClipsLoaded()) PrepareOneShots();
+}
+
+void AudioManager::PrepareOneShots() {
+    _prepareWhenLoaded = false;
     // The sounds a cut plays, in the language of the game, go onto their players ahead of the first cut, as many
     // times as each may sound at once (the cut sound on every voice, each shout VoiceCopies times): a clip's play
     // then allocates nothing (the voices of the other language wait for their first play).
@@ -110,6 +129,12 @@ void AudioManager::LoadClips() {
 
 bool AudioManager::ClipsLoaded() const {
     return std::none_of(_unread.begin(), _unread.end(), [](const auto& c) { return c->Pending(); });
+}
+
+float AudioManager::LoadedShare() const {
+    if (_unread.empty()) return 1.f;
+    const auto here = std::count_if(_unread.begin(), _unread.end(), [](const auto& c) { return !c->Pending(); });
+    return static_cast<float>(here) / static_cast<float>(_unread.size());
 }
 
 int AudioManager::TrackCount() const {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/Component.h"
 
 namespace eng {
@@ -68,9 +69,15 @@ public:
     // The voice clip stored under head id + "|zh" or "|en" (null when it did not load).
     std::shared_ptr<eng::AudioClip> VoiceClip(const std::string& headId, std::string_view suffix) const;
 
-    // Asks for every voice and effect not read yet (on the web they arrive between frames), and whether all are here.
+    // Clips taken in (their samples handed over, their OpenAL buffers made) in one frame, at most.
+    static constexpr int ClipsTakenPerFrame = 2;
+    // Asks for every voice and effect not read yet (natively decoded on a worker thread and taken in a few a
+    // frame; on the web they arrive between frames), and whether all are here. The sounds of a cut are put on
+    // their players once all are here: now, or in the frame they come in.
     void LoadClips();
     bool ClipsLoaded() const;
+    // The share of the voices and effects that are here, 0..1.
+    float LoadedShare() const;
 
 protected:
     void Awake() override;
@@ -80,6 +87,10 @@ protected:
 
 private:
     void StepTrack(int by);
+    // Asks for the clips in turn: natively each goes to the worker; a deferred one (the web's) is fetched one at a
+    // time unless `all`.
+    void RequestClips(bool all);
+    void PrepareOneShots();
     void ApplyVolume();
     // The clip of an asset path, or null with no engine error line when the file is absent. The file is found
     // now and read when the clip is first played or its turn comes in Update.
@@ -96,11 +107,14 @@ private:
     std::shared_ptr<eng::AudioClip> _sliceClip;
     std::shared_ptr<eng::AudioClip> _explosionClip;
     bool _bgmStarted = false;
-    // The voices and effects, read one a frame once the title is on screen, so none is read at start-up and a cut
+    // The voices and effects, asked for once the title is on screen, so none is read at start-up and a cut
     // seldom has to read its own. The music is read when a track is played.
     std::vector<std::shared_ptr<eng::AudioClip>> _unread;
     size_t _nextUnread = 0;
     bool _firstFrameDone = false;
+    bool _prepareWhenLoaded = false;
+    // Last, so it is gone (its running job waited for) before the clips its finishing steps fill.
+    eng::BackgroundJobs _jobs;
 };
 
 }  // namespace trw

@@ -98,10 +98,10 @@ void GameManager::Update() {
     _dressing->DriftMist();
     _assets->StreamPictures();
     if (_startWhenLoaded) {
-        if (_assets->PicturesLoaded()) {
+        if (_assets->PicturesLoaded() && Audio->ClipsLoaded()) {
             StartGame();
         } else {
-            eng::ShowLoading(_assets->LoadedShare());
+            eng::ShowLoading(LoadedShare());
         }
     }
     if (CurrentState != State::Playing) return;
@@ -124,14 +124,18 @@ void GameManager::Update() {
     }
 }
 
+float GameManager::LoadedShare() const {
+    return (_assets->LoadedShare() + Audio->LoadedShare()) / 2.f;
+}
+
 void GameManager::StartGame() {
     // What the title had no time to read is read now, so that no cut has to read its own voice (on the web the
     // voices arrive between frames; a cut before its voice is here plays it late).
     _assets->LoadSprites();
     Audio->LoadClips();
-    if (!_assets->PicturesLoaded()) {  // still on their way: the game begins when they are here (Update)
-        _startWhenLoaded = true;
-        eng::ShowLoading(_assets->LoadedShare());
+    if (!_assets->PicturesLoaded() || !Audio->ClipsLoaded()) {  // still on their way: the game begins when
+        _startWhenLoaded = true;                                // they are here (Update)
+        eng::ShowLoading(LoadedShare());
         return;
     }
     if (_startWhenLoaded) {

@@ -125,8 +125,8 @@ public:
     HeadAssets& Assets() const { return *_assets; }
     // The backdrop, the mist and the background text lines (game/SceneDressing.h).
     SceneDressing& Dressing() const { return *_dressing; }
-    // A game started while pictures are still on their way (the web page) begins once they are all here, with the
-    // platform's loading bar shown meanwhile.
+    // A game started while pictures, voices or effects are still on their way begins once they are all here, with
+    // the platform's loading bar shown meanwhile.
     bool WaitingForPictures() const { return _startWhenLoaded; }
     // Notes that an explosion was shown; the visible one is the effects' BombExplosion.
     void BurstExplosion(glm::vec3 pos);
@@ -141,6 +141,8 @@ protected:
 private:
     void SliceOne(Sliceable* s, int strokeId);
     float EffectiveAspect() const;
+    // The share of the pictures, voices and effects that are here, 0..1 (the loading bar's).
+    float LoadedShare() const;
     void ReportStats(bool byBomb);
     // Checks the required references once; false (after one error line) when any is missing.
     bool BindReferences();

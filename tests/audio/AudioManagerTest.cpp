@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 #include "audio/AudioManager.h"
 #include "engine/audio/AudioListener.h"
@@ -69,6 +72,14 @@ protected:
 
     std::unique_ptr<audiotest::TempAssets> assets;
     std::unique_ptr<eng::LogCapture> log;
+};
+
+// The data folder above with one voice damaged (a file that starts like OGG and is not).
+class DamagedVoiceTest : public AudioManagerTest {
+protected:
+    void Seed() override {
+        std::ofstream(assets->Dir() / "SFX/ruvo-shout.ogg", std::ios::binary) << "OggS, not really";
+    }
 };
 
 }  // namespace
@@ -222,3 +233,37 @@ TEST_P(StoredAudioTest, StoredTrackIsClampedAndVolumeRestored) {
 
 INSTANTIATE_TEST_SUITE_P(Tracks, StoredAudioTest,
                          ::testing::Values(std::pair{9, 5}, std::pair{-3, 0}, std::pair{4, 4}));
+
+// After the title's first frame the voices and effects are decoded away from the main thread and taken in a few a
+// frame: a game started before they are all in waits for them (no frame decodes them all), then begins with every
+// clip ready to sound. The damaged one is reported once, as reading it in the frame would, and stays silent.
+TEST_F(DamagedVoiceTest, AGameStartedBeforeTheClipsAreInWaitsForThemAndBeginsWithThem) {
+    Frames(1);
+    EXPECT_FALSE(audio()->ClipsLoaded()) << "none is read before the title's first frame";
+    gm->StartGame();
+    EXPECT_FALSE(audio()->ClipsLoaded()) << "the Start does not decode them itself";
+    EXPECT_TRUE(gm->WaitingForPictures());
+    EXPECT_NE(gm->CurrentState, trw::GameManager::State::Playing);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (gm->CurrentState != trw::GameManager::State::Playing && std::chrono::steady_clock::now() < deadline) {
+        const float share = audio()->LoadedShare();
+        Frames(1);
+        EXPECT_LE(audio()->LoadedShare() - share, static_cast<float>(AudioManager::ClipsTakenPerFrame) / 6.f + 1e-5f)
+            << "six clips, at most two taken in a frame";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(gm->CurrentState, trw::GameManager::State::Playing);
+    EXPECT_TRUE(audio()->ClipsLoaded());
+    EXPECT_FALSE(gm->WaitingForPictures());
+    EXPECT_EQ(log->Count("audio clip is damaged: "), 1);
+    EXPECT_EQ(log->Count("ruvo-shout.ogg"), 1);
+    EXPECT_EQ(log->Count("TRW missing voice: ruvo-shout"), 1) << "only the English one, which is absent";
+    gm->Language = trw::Strings::ZH;
+    audio()->PlayVoice("kesh");
+    audio()->PlaySlice();
+    EXPECT_EQ(audio()->VoiceSource()->PlayingOneShots(), 1);
+    EXPECT_EQ(audio()->SfxSource()->PlayingOneShots(), 1);
+    audio()->VoiceSource()->Stop();
+    audio()->PlayVoice("ruvo");
+    EXPECT_EQ(audio()->VoiceSource()->PlayingOneShots(), 0) << "a damaged voice stays silent";
+}

@@ -97,16 +97,16 @@ bool AudioClip::InitOgg(std::string bytes, std::string_view origin) {
     std::string error;
     const size_t whole = VorbisStream::CheckPages(bytes, error);
     if (whole == 0) {
-        Log::Error("audio clip is damaged: " + std::string(origin) + " (" + error + ")");
+        Report(true, "audio clip is damaged: " + std::string(origin) + " (" + error + ")");
         return false;
     }
     if (whole < bytes.size()) {
-        Log::Warning("audio clip is cut short: " + std::string(origin) + "; playing what is there");
+        Report(false, "audio clip is cut short: " + std::string(origin) + "; playing what is there");
         bytes.resize(whole);
     }
     VorbisStream stream;
     if (!stream.Open(bytes, error)) {
-        Log::Error("audio clip is damaged: " + std::string(origin) + " (" + error + ")");
+        Report(true, "audio clip is damaged: " + std::string(origin) + " (" + error + ")");
         return false;
     }
     _channels = stream.Channels();
@@ -116,7 +116,7 @@ bool AudioClip::InitOgg(std::string bytes, std::string_view origin) {
         // Check that the audio itself decodes, so a broken track is reported now rather than played as silence.
         int16_t probe[2 * 64];
         if (stream.Read(probe, 64) <= 0) {
-            Log::Error("audio clip is damaged: " + std::string(origin) + " (no audio decodes)");
+            Report(true, "audio clip is damaged: " + std::string(origin) + " (no audio decodes)");
             return false;
         }
         stream.Close();
@@ -141,7 +141,7 @@ bool AudioClip::InitOgg(std::string bytes, std::string_view origin) {
     _pcm.shrink_to_fit();
     _samples = static_cast<int64_t>(_pcm.size() / static_cast<size_t>(_channels));
     if (_samples == 0) {
-        Log::Error("audio clip is damaged: " + std::string(origin) + " (no audio decodes)");
+        Report(true, "audio clip is damaged: " + std::string(origin) + " (no audio decodes)");
         return false;
     }
     return true;
@@ -151,10 +151,10 @@ bool AudioClip::InitWav(std::string_view bytes, std::string_view origin) {
     WavFile wav;
     std::string error;
     if (!wav.Parse(bytes, error)) {
-        Log::Error("audio clip is damaged: " + std::string(origin) + " (" + error + ")");
+        Report(true, "audio clip is damaged: " + std::string(origin) + " (" + error + ")");
         return false;
     }
-    if (wav.Truncated) Log::Warning("audio clip is cut short: " + std::string(origin) + "; playing what is there");
+    if (wav.Truncated) Report(false, "audio clip is cut short: " + std::string(origin) + "; playing what is there");
     _channels = wav.Channels;
     _frequency = wav.Frequency;
     _samples = wav.Frames();
@@ -184,6 +184,56 @@ void AudioClip::Arrive(std::optional<std::string> bytes) {
     } else {
         InitOgg(std::move(*bytes), _file);  // anything else is a damaged OGG file
     }
+}
+
+void AudioClip::Report(bool error, std::string line) {
+    if (_lines) {
+        _lines->push_back({error, std::move(line)});
+    } else if (error) {
+        Log::Error(line);
+    } else {
+        Log::Warning(line);
+    }
+}
+
+std::function<std::function<void()>()> AudioClip::DecodeJob() {
+    if (!_pending || _requested || Assets::IsDeferred(_file)) return {};
+    _requested = true;
+    return [self = _self, file = _file]() -> std::function<void()> {
+        auto lines = std::make_shared<std::vector<Line>>();
+        std::shared_ptr<AudioClip> decoded(new AudioClip());
+        try {
+            std::string error;
+            std::optional<std::string> bytes = Assets::ReadBytes(file, &error);
+            decoded->_lines = lines.get();
+            if (!bytes) {
+                decoded->Report(true,
+                                "audio clip could not be fetched: " + file + (error.empty() ? "" : " (" + error + ")"));
+            } else if (WavFile::Looks(*bytes)) {
+                decoded->InitWav(*bytes, file);
+            } else {
+                decoded->InitOgg(std::move(*bytes), file);  // anything else is a damaged OGG file
+            }
+            decoded->_lines = nullptr;
+        } catch (const std::exception& e) {
+            // The clip must still stop pending (a game start waits for it): it stays silent.
+            decoded = std::shared_ptr<AudioClip>(new AudioClip());
+            lines->push_back({true, "audio clip could not be decoded: " + file + " (" + e.what() + ")"});
+        }
+        return [self, decoded, lines] {
+            for (const Line& l : *lines) l.error ? Log::Error(l.text) : Log::Warning(l.text);
+            auto clip = self.lock();
+            if (!clip) return;
+            clip->_pending = false;
+            clip->_streamed = decoded->_streamed;
+            clip->_channels = decoded->_channels;
+            clip->_frequency = decoded->_frequency;
+            clip->_samples = decoded->_samples;
+            clip->_pcm = std::move(decoded->_pcm);
+            clip->_encoded = std::move(decoded->_encoded);
+            clip->Buffer();  // the OpenAL buffer, made here on the main thread rather than at the first play
+        };
+    };
 }
 
 unsigned int AudioClip::Buffer() {

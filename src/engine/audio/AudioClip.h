@@ -10,6 +10,7 @@
 // A missing or damaged file loads as none (null) with an error log line naming the path; nothing is thrown.
 // Clips are shared: a source holds its clip while it plays it, so dropping the last other reference is safe.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,12 @@ public:
     // deferred file's arrive between frames, any other file's at once, decoded before Request returns.
     bool Pending() const { return _pending; }
     void Request();
+    // Request's work taken off the main thread, for a pending clip whose file is read from disk (not deferred):
+    // marks the clip asked for and returns a job that reads and decodes the file on any thread, touching only a
+    // copy of its own, and hands back the step that gives the samples to this clip on the main thread (making its
+    // OpenAL buffer there, and logging what went wrong as Request would). Empty when the clip is not pending, was
+    // asked for already, or is deferred (Request it).
+    std::function<std::function<void()>()> DecodeJob();
 
     // Decoded samples, interleaved (empty for a streamed clip).
     const std::vector<int16_t>& Pcm() const { return _pcm; }
@@ -71,6 +78,14 @@ private:
     bool InitOgg(std::string bytes, std::string_view origin);
     bool InitWav(std::string_view bytes, std::string_view origin);
     void Arrive(std::optional<std::string> bytes);
+    // An error (or a warning) about the file: logged now, or kept for the main thread while a job decodes.
+    void Report(bool error, std::string line);
+
+    struct Line {
+        bool error;
+        std::string text;
+    };
+    std::vector<Line>* _lines = nullptr;  // set while a job decodes this copy
 
     std::string _name;
     int _channels = 0;
