@@ -111,6 +111,12 @@ void AudioManager::LoadClips() {
     if (ClipsLoaded()) PrepareOneShots();
 }
 
+void AudioManager::FinishClips() {
+    RequestClips(true);
+    _jobs.FinishAll();
+    if (_prepareWhenLoaded && ClipsLoaded()) PrepareOneShots();
+}
+
 void AudioManager::PrepareOneShots() {
     _prepareWhenLoaded = false;
     // The sounds a cut plays, in the language of the game, go onto their players ahead of the first cut, as many

@@ -76,6 +76,9 @@ public:
     // their players once all are here: now, or in the frame they come in.
     void LoadClips();
     bool ClipsLoaded() const;
+    // Takes in every voice and effect read from disk now, waiting for the worker (for a caller that cannot wait
+    // for the frames: tests).
+    void FinishClips();
     // The share of the voices and effects that are here, 0..1.
     float LoadedShare() const;
 

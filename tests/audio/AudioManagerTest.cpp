@@ -77,6 +77,7 @@ protected:
 // The data folder above with one voice damaged (a file that starts like OGG and is not).
 class DamagedVoiceTest : public AudioManagerTest {
 protected:
+    bool ClipsAtBuild() const override { return false; }
     void Seed() override {
         std::ofstream(assets->Dir() / "SFX/ruvo-shout.ogg", std::ios::binary) << "OggS, not really";
     }

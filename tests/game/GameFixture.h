@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/AudioManager.h"
 #include "blade/BladeController.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -45,6 +46,8 @@ protected:
         blade = parts.Blade;
         // The pictures are in before the test begins, as a player's first game waits for them.
         if (PicturesAtBuild()) gm->Assets().FinishPictures();
+        // So are the voices and effects.
+        if (ClipsAtBuild()) parts.Audio->FinishClips();
     }
     void TearDown() override {
         std::filesystem::remove(settingsFile);
@@ -56,6 +59,8 @@ protected:
     // Whether the head and bomb pictures are all taken in right after the scene is built (tests of how they
     // arrive say no).
     virtual bool PicturesAtBuild() const { return true; }
+    // The same for the voices and effects.
+    virtual bool ClipsAtBuild() const { return true; }
 
     void Frames(int n) { scene.StepFrames(n, 1.f / 60.f); }
     // Starts a game with natural spawning off, so the field holds only what a test puts there.
