@@ -199,10 +199,9 @@ void Texture::Apply(bool updateMipmaps, bool keepReadable) {
     }
 }
 
-void Texture::ApplySampler() {
-    const bool mips = _mipChain && _glHasMips;
+void ApplyGlSampler(unsigned glTarget, TextureFilter filter, TextureWrap wrap, bool mips) {
     GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
-    switch (Filter) {
+    switch (filter) {
         case TextureFilter::Point:
             minFilter = mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
             magFilter = GL_NEAREST;
@@ -214,11 +213,15 @@ void Texture::ApplySampler() {
             minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
             break;
     }
-    const GLint wrap = Wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    const GLint glWrap = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(glTarget, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(glTarget, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(glTarget, GL_TEXTURE_WRAP_S, glWrap);
+    glTexParameteri(glTarget, GL_TEXTURE_WRAP_T, glWrap);
+}
+
+void Texture::ApplySampler() {
+    ApplyGlSampler(GL_TEXTURE_2D, Filter, Wrap, _mipChain && _glHasMips);
     _glWrap = Wrap;
     _glFilter = Filter;
     _glSamplerSet = true;

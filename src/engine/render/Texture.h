@@ -22,6 +22,10 @@ enum class TextureWrap { Repeat, Clamp };
 // Point: nearest texel. Bilinear: linear within a mipmap level (nearest level). Trilinear: linear across levels.
 enum class TextureFilter { Point, Bilinear, Trilinear };
 
+// Sets the filter and wrap of the texture bound to glTarget (GL_TEXTURE_2D or GL_TEXTURE_2D_ARRAY); with mips the
+// minification filter uses its mipmap chain. Renderer side: needs a current context.
+void ApplyGlSampler(unsigned glTarget, TextureFilter filter, TextureWrap wrap, bool mips);
+
 class Texture {
 public:
     // A width x height texture (each at least 1), every pixel transparent black, readable. With mipChain the GPU

@@ -144,25 +144,7 @@ void TextureArray::Upload() {
 }
 
 void TextureArray::ApplySampler() {
-    const bool mips = _levelCount > 1;
-    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
-    switch (Filter) {
-        case TextureFilter::Point:
-            minFilter = mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
-            magFilter = GL_NEAREST;
-            break;
-        case TextureFilter::Bilinear:
-            minFilter = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
-            break;
-        case TextureFilter::Trilinear:
-            minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
-            break;
-    }
-    const GLint wrap = Wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, wrap);
+    ApplyGlSampler(GL_TEXTURE_2D_ARRAY, Filter, Wrap, _levelCount > 1);
     _glWrap = Wrap;
     _glFilter = Filter;
     _glSamplerSet = true;
