@@ -213,6 +213,46 @@ TEST_F(AudioManagerTest, AMissingTrackIsSilentAndStepsStillCount) {
     EXPECT_TRUE(audio()->IsBgmPlaying());
 }
 
+// The track buttons pressed faster than a track is read: the last press is what plays, the setting holds it, and
+// no read happens in the press's own frame. A damaged track is named once and is silent; the next one plays.
+namespace {
+// The data folder above with "court" there but damaged.
+class DamagedTrackTest : public AudioManagerTest {
+protected:
+    void Seed() override { std::ofstream(assets->Dir() / "BGM/court.ogg", std::ios::binary) << "OggS, not really"; }
+};
+}  // namespace
+
+TEST_F(DamagedTrackTest, TracksChangedFasterThanTheyAreReadPlayTheLastAndADamagedOneIsSilent) {
+    EXPECT_EQ(audio()->TrackCount(), 5) << "found, so counted; it is read when played";
+    Frames(1);  // the controller's first frame starts "anthem"
+    ASSERT_TRUE(audiotest::FramesUntil(
+        scene, [&] { return !audio()->BgmSource()->Starting(); }, 10.0));
+    audio()->NextTrack();  // battle1
+    audio()->NextTrack();  // battle2, battle1 still on its way
+    EXPECT_TRUE(audio()->BgmSource()->Starting());
+    EXPECT_TRUE(audio()->BgmSource()->Clip->Pending()) << "the press does not read the track";
+    EXPECT_TRUE(audio()->IsBgmPlaying());
+    ASSERT_TRUE(audiotest::FramesUntil(
+        scene, [&] { return !audio()->BgmSource()->Starting(); }, 10.0));
+    EXPECT_EQ(audio()->BgmSource()->PlayingClip()->Name(), "battle2");
+    EXPECT_EQ(StoredInt("TRW_Track", -1), 2);
+
+    audio()->NextTrack();  // court: there, but damaged
+    ASSERT_TRUE(audiotest::FramesUntil(
+        scene, [&] { return !audio()->BgmSource()->Starting(); }, 10.0));
+    Frames(2);
+    EXPECT_EQ(log->Count("audio clip is damaged: "), 1);
+    EXPECT_EQ(log->Count("court.ogg"), 1);
+    EXPECT_EQ(audio()->BgmSource()->PlaybackSeconds(), 0.f) << "nothing of it sounds";
+    audio()->NextTrack();  // sky is missing
+    audio()->NextTrack();  // triumph
+    ASSERT_TRUE(audiotest::FramesUntil(
+        scene, [&] { return !audio()->BgmSource()->Starting(); }, 10.0));
+    EXPECT_EQ(audio()->BgmSource()->PlayingClip()->Name(), "triumph");
+    EXPECT_EQ(StoredInt("TRW_Track", -1), 5);
+}
+
 namespace {
 // Stored track (and the volume 0.25) before start-up; the expected track after clamping.
 class StoredAudioTest : public AudioManagerTest, public ::testing::WithParamInterface<std::pair<int, int>> {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Assert.h"
@@ -20,10 +21,13 @@ struct AudioSource::Voice {
     bool loop = false;
     bool active = false;      // started and not yet known to be over
     bool frameClock = false;  // no OpenAL voice behind it: the state runs on the frame clock
-    bool waiting = false;     // its clip is still on its way (a deferred file); it starts when the clip arrives
+    bool waiting = false;     // its clip is still on its way (being read, or fetched); it starts when the clip is here
+    bool preparing = false;   // its stream is being opened and its first chunks decoded on the worker
+    uint32_t serial = 0;      // tells a stream prepared for this start from one prepared for an earlier start
     double startTime = 0.0;   // frame clock at the start, moved on by the time spent paused
     double pausedAt = 0.0;
-    // A fade in (or out) that started at fadeStart and lasts fadeSeconds (0: none).
+    // A fade in (or out) that started at fadeStart and lasts fadeSeconds (0: none). A fade whose start is NotYet
+    // waits for the new sound of the main voice to begin: until then a fade-in is silent and a fade-out full.
     double fadeStart = 0.0;
     float fadeSeconds = 0.f;
     bool fadingOut = false;
@@ -51,6 +55,7 @@ using Voice = AudioSource::Voice;
 double Now() {
     return Time::RealtimeSinceStart();
 }
+constexpr double NotYet = std::numeric_limits<double>::infinity();
 float Clamp01(float v) {
     return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f;
 }
@@ -125,6 +130,7 @@ void Halt(Voice& v) {
     v.active = false;
     v.frameClock = false;
     v.waiting = false;
+    v.preparing = false;
     v.clip.reset();
     v.stream.reset();
     v.streamEnded = false;
@@ -145,92 +151,44 @@ void DeleteNames(Voice& v) {
     v.buffersGeneration = 0;
 }
 
-// Decodes the next chunk into a buffer; wraps to the start when looping. Returns the frames written.
-int FillBuffer(Voice& v, ALuint buffer) {
-    const int channels = v.stream->Channels();
+// Decodes up to `frames` frames into `out`, wrapping to the start when looping; `ended` is set at the end of a
+// stream that does not loop (or where the data is damaged from there on). Returns the frames written.
+int DecodeChunk(VorbisStream& stream, bool loop, int16_t* out, int frames, bool& ended) {
+    const int channels = stream.Channels();
     int done = 0;
     bool justRewound = false;
-    while (done < v.chunkFrames && !v.streamEnded) {
-        const int got = v.stream->Read(v.scratch.data() + static_cast<size_t>(done * channels), v.chunkFrames - done);
+    while (done < frames && !ended) {
+        const int got = stream.Read(out + static_cast<size_t>(done * channels), frames - done);
         done += got;
         if (got > 0) justRewound = false;
-        if (done < v.chunkFrames) {
-            // End of the stream (or damaged data from here on).
-            if (v.loop && !justRewound && v.stream->Rewind()) {
+        if (done < frames) {
+            if (loop && !justRewound && stream.Rewind()) {
                 justRewound = true;
             } else {
-                v.streamEnded = true;
+                ended = true;
             }
         }
     }
-    if (done > 0)
-        alBufferData(buffer, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, v.scratch.data(),
-                     static_cast<ALsizei>(static_cast<size_t>(done * channels) * sizeof(int16_t)),
-                     v.stream->Frequency());
     return done;
 }
 
-bool BeginStream(Voice& v) {
-    if (!EnsureStreamBuffers(v)) return false;
-    if (v.attached != 0) Detach(v);
-    v.stream = std::make_unique<VorbisStream>();
-    std::string error;
-    if (!v.stream->Open(v.clip->EncodedBytes(), error)) return false;
-    v.chunkFrames =
-        std::max(256, static_cast<int>(static_cast<float>(v.stream->Frequency()) * AudioSource::StreamChunkSeconds));
-    v.scratch.resize(static_cast<size_t>(v.chunkFrames * v.stream->Channels()));
-    alSourcei(v.source, AL_LOOPING, AL_FALSE);
-    int queued = 0;
-    for (int i = 0; i < AudioSource::StreamBuffers && !v.streamEnded; ++i) {
-        const int frames = FillBuffer(v, v.buffers[i]);
-        if (frames <= 0) break;
-        v.bufferFrames[i] = frames;
-        alSourceQueueBuffers(v.source, 1, &v.buffers[i]);
-        ++queued;
-    }
-    return queued > 0;
+void BufferChunk(ALuint buffer, const VorbisStream& stream, const int16_t* samples, int frames) {
+    alBufferData(buffer, stream.Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples,
+                 static_cast<ALsizei>(static_cast<size_t>(frames * stream.Channels()) * sizeof(int16_t)),
+                 stream.Frequency());
 }
 
-void StartVoice(Voice& v, std::shared_ptr<AudioClip> clip, bool loop, float gain) {
-    Halt(v);
-    v.clip = std::move(clip);
-    v.loop = loop;
-    v.active = true;
-    v.startTime = Now();
-    v.frameClock = true;
-    if (v.clip->Pending()) {
-        // Plays (silently, on the frame clock) until the clip's bytes are here, then starts for real.
-        v.waiting = true;
-        v.clip->Request();
-        return;
-    }
-    if (!EnsureSource(v)) return;
-    alGetError();
-    alSourcef(v.source, AL_GAIN, gain);
-    if (v.clip->Streamed()) {
-        if (!BeginStream(v)) {
-            alSourceStop(v.source);
-            alSourcei(v.source, AL_BUFFER, 0);
-            v.stream.reset();
-            return;
-        }
-    } else {
-        const ALuint buffer = v.clip->Buffer();
-        if (buffer == 0) return;
-        if (v.attached != buffer) {
-            alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
-            v.attached = buffer;
-            v.attachedClip = v.clip;
-        }
-        alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    }
-    alSourcePlay(v.source);
-    v.frameClock = alGetError() != AL_NO_ERROR;
+// Decodes the next chunk into a buffer. Returns the frames written.
+int FillBuffer(Voice& v, ALuint buffer) {
+    const int done = DecodeChunk(*v.stream, v.loop, v.scratch.data(), v.chunkFrames, v.streamEnded);
+    if (done > 0) BufferChunk(buffer, *v.stream, v.scratch.data(), done);
+    return done;
 }
 
 // Whether a started voice is still sounding (ignoring pause, which the source tracks).
 bool Sounding(const Voice& v) {
     if (!v.active) return false;
+    if (v.waiting || v.preparing) return true;  // started; its sound is on its way
     if (OnFrameClock(v)) return v.loop || Now() - v.startTime < static_cast<double>(v.clip->Length());
     if (v.stream) return !v.streamEnded || State(v.source) == AL_PLAYING;
     return State(v.source) == AL_PLAYING;
@@ -263,7 +221,7 @@ void Refill(Voice& v) {
 }
 
 void UpdateVoice(Voice& v) {
-    if (!v.active) return;
+    if (!v.active || v.waiting || v.preparing) return;
     if (OnFrameClock(v)) {
         if (!v.loop && Now() - v.startTime >= static_cast<double>(v.clip->Length())) Halt(v);
     } else if (v.stream) {
@@ -289,6 +247,127 @@ AudioSource::Voice& AudioSource::Outgoing() {
     return _voices.back();
 }
 
+// What a stream's start needs, made on the worker: the decoder opened over the clip's bytes and its first
+// chunks decoded, ready to be handed to OpenAL's buffers.
+struct AudioSource::PreparedStream {
+    std::shared_ptr<AudioClip> clip;  // holds the bytes the decoder reads
+    std::unique_ptr<VorbisStream> stream;
+    int chunkFrames = 0;
+    std::vector<int16_t> samples;  // the chunks one after another, chunkFrames frames of room each
+    int frames[StreamBuffers] = {};
+    int chunks = 0;
+    bool ended = false;
+
+    void Make(bool loop) {
+        auto opened = std::make_unique<VorbisStream>();
+        std::string error;
+        if (!opened->Open(clip->EncodedBytes(), error)) return;  // the clip's load checked and named the file
+        stream = std::move(opened);
+        chunkFrames = std::max(256, static_cast<int>(static_cast<float>(stream->Frequency()) * StreamChunkSeconds));
+        const size_t chunkSamples = static_cast<size_t>(chunkFrames * stream->Channels());
+        samples.resize(chunkSamples * StreamBuffers);
+        while (chunks < StreamBuffers && !ended) {
+            const int got = DecodeChunk(*stream, loop, samples.data() + chunkSamples * static_cast<size_t>(chunks),
+                                        chunkFrames, ended);
+            if (got <= 0) break;
+            frames[chunks++] = got;
+        }
+    }
+};
+
+void AudioSource::StartVoice(Voice& v, std::shared_ptr<AudioClip> clip, bool loop, float gain) {
+    Halt(v);
+    v.clip = std::move(clip);
+    v.loop = loop;
+    v.active = true;
+    v.startTime = Now();
+    v.frameClock = true;
+    if (v.clip->Pending()) {
+        // Plays (silently, on the frame clock) until the clip's bytes are here, then starts for real. A file on
+        // disk is read and decoded on the worker; a deferred one (the web page's) is fetched.
+        v.waiting = true;
+        if (auto job = v.clip->DecodeJob()) {
+            _jobs.Post(std::move(job));
+        } else {
+            v.clip->Request();
+        }
+        return;
+    }
+    if (!EnsureSource(v)) return;
+    alGetError();
+    alSourcef(v.source, AL_GAIN, gain);
+    if (v.clip->Streamed()) {
+        PrepareStream(v);
+        return;
+    }
+    const ALuint buffer = v.clip->Buffer();
+    if (buffer == 0) return;
+    if (v.attached != buffer) {
+        alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+        v.attached = buffer;
+        v.attachedClip = v.clip;
+    }
+    alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcePlay(v.source);
+    v.frameClock = alGetError() != AL_NO_ERROR;
+}
+
+void AudioSource::PrepareStream(Voice& v) {
+    // Opening the decoder and filling the queue costs a millisecond or two of decoding: the worker does it while
+    // the voice waits on the frame clock.
+    v.preparing = true;
+    v.serial = ++_serials;
+    _jobs.Post([this, serial = v.serial, clip = v.clip, loop = v.loop]() mutable -> BackgroundJobs::Finish {
+        auto prepared = std::make_shared<PreparedStream>();
+        prepared->clip = std::move(clip);
+        prepared->Make(loop);
+        return [this, serial, prepared] { StreamReady(serial, *prepared); };
+    });
+}
+
+void AudioSource::StreamReady(uint32_t serial, PreparedStream& prepared) {
+    const auto it = std::find_if(_voices.begin(), _voices.end(),
+                                 [serial](const Voice& v) { return v.preparing && v.serial == serial; });
+    if (it == _voices.end()) return;  // stopped, or started again, meanwhile
+    Voice& v = *it;
+    v.preparing = false;
+    SettleFades();  // its sound begins now (or it turned out silent): so do the fades that waited for it
+    if (prepared.chunks > 0 && HasSource(v) && EnsureStreamBuffers(v)) {
+        if (v.attached != 0) Detach(v);
+        alGetError();
+        alSourcei(v.source, AL_LOOPING, AL_FALSE);
+        const size_t chunkSamples = static_cast<size_t>(prepared.chunkFrames * prepared.stream->Channels());
+        for (int i = 0; i < prepared.chunks; ++i) {
+            BufferChunk(v.buffers[i], *prepared.stream, prepared.samples.data() + chunkSamples * static_cast<size_t>(i),
+                        prepared.frames[i]);
+            v.bufferFrames[i] = prepared.frames[i];
+            alSourceQueueBuffers(v.source, 1, &v.buffers[i]);
+        }
+        v.stream = std::move(prepared.stream);
+        v.chunkFrames = prepared.chunkFrames;
+        v.scratch = std::move(prepared.samples);  // room for one chunk is all the refills need
+        v.scratch.resize(chunkSamples);
+        v.streamEnded = prepared.ended;
+        alSourcef(v.source, AL_GAIN, Gain(v));
+        alSourcePlay(v.source);
+        v.frameClock = alGetError() != AL_NO_ERROR;
+    }
+    // A stream that does not open stays silent on the frame clock (its clip's load named the file).
+}
+
+void AudioSource::SettleFades() {
+    Voice& main = _voices[0];
+    if (main.active && (main.waiting || main.preparing)) return;
+    const double now = Now();
+    for (Voice* v : {&main, &Outgoing()})
+        if (v->fadeSeconds > 0.f && v->fadeStart == NotYet) v->fadeStart = now;
+}
+
+bool AudioSource::Starting() const {
+    const Voice& main = _voices[0];
+    return main.active && (main.waiting || main.preparing);
+}
+
 float AudioSource::Gain(const Voice& v) const {
     return Clamp01(Volume) * v.volumeScale * FadeFactor(v);
 }
@@ -298,25 +377,29 @@ void AudioSource::Play() {
     Voice& main = _voices[0];
     if (!Clip) {
         Halt(main);
+        SettleFades();
         return;
     }
     const bool fade = FadeSeconds > 0.f;
     if (fade && Sounding(main) && !OnFrameClock(main)) {
-        // The sound that plays goes on in the outgoing slot, fading out; a fade still under way there ends now.
+        // The sound that plays goes on in the outgoing slot, fading out once the new one begins (which may take
+        // a few frames: its file read or its stream opened off the main thread); a fade still under way there
+        // ends now. A new Play while the new sound is still on its way replaces that one and leaves this alone.
         Voice& out = Outgoing();
         Halt(out);
         std::swap(main, out);
-        out.fadeStart = Now();
+        out.fadeStart = NotYet;
         out.fadeSeconds = FadeSeconds;
         out.fadingOut = true;
     }
     main.volumeScale = 1.f;
     StartVoice(main, Clip, Loop, 0.f);
     if (fade) {
-        main.fadeStart = Now();
+        main.fadeStart = NotYet;
         main.fadeSeconds = FadeSeconds;
         main.fadingOut = false;
     }
+    SettleFades();  // a sound that began at once starts its fades now
     if (HasSource(main)) alSourcef(main.source, AL_GAIN, Gain(main));
     _appliedVolume = Volume;
     _appliedLoop = Loop;
@@ -474,10 +557,22 @@ void AudioSource::Update() {
             if (v.active && !OnFrameClock(v)) alSourcef(v.source, AL_GAIN, Gain(v));
     }
     if (_paused) return;
+    _jobs.Poll(JobsTakenPerFrame);
     for (Voice& v : _voices) {
         // A quiet voice lets go of a clip nobody else holds any more.
         if (!v.active && v.attachedClip && v.attachedClip.use_count() == 1) Detach(v);
-        if (v.waiting && v.clip && !v.clip->Pending()) StartVoice(v, v.clip, v.loop, Gain(v));
+        if (v.waiting && v.clip && !v.clip->Pending()) {
+            // Its clip is here: it starts for real, keeping the fade Play gave it.
+            const double fadeStart = v.fadeStart;
+            const float fadeSeconds = v.fadeSeconds;
+            const bool fadingOut = v.fadingOut;
+            StartVoice(v, v.clip, v.loop, 0.f);
+            v.fadeStart = fadeStart;
+            v.fadeSeconds = fadeSeconds;
+            v.fadingOut = fadingOut;
+            SettleFades();
+            if (HasSource(v)) alSourcef(v.source, AL_GAIN, Gain(v));
+        }
         if (v.fadeSeconds > 0.f && v.active) {
             // A fade moves the gain on every frame; a finished fade-in plays on, a finished fade-out ends.
             const bool over = FadeOver(v);

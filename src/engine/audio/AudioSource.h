@@ -15,7 +15,14 @@
 // stops it.
 //
 // Streamed clips (music) are decoded a chunk at a time: Update tops up the voice's queue of buffers once per
-// frame, with no thread, keeping about StreamQueueSeconds of sound ahead of the mixer.
+// frame, keeping about StreamQueueSeconds of sound ahead of the mixer.
+//
+// Play and PlayOneShot never read or decode much on the calling thread: a clip whose file has not been read yet
+// is read and decoded on the source's worker thread (BackgroundJobs; a deferred file is fetched), and a streamed
+// clip's decoder is opened and its first StreamQueueSeconds decoded there too. Meanwhile the voice counts as
+// playing (on the frame clock, silent; Starting() tells) and its sound begins with the Update after the work is
+// done, usually a frame or two later. With FadeSeconds, the sound it replaces plays on at full volume until the
+// new one begins, and the two fades run from then.
 //
 // Without an audio device every call still works and the state still reads true: a voice counts as playing from
 // Play until its clip would have ended (forever when looping), on the frame clock.
@@ -24,6 +31,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/Component.h"
 
 namespace eng {
@@ -70,6 +78,9 @@ public:
 
     // Something of this source is sounding (main voice or a one-shot); false while paused.
     bool IsPlaying() const;
+    // The main voice was started and its sound has not begun yet: its clip's file or its stream is still being
+    // made ready off the main thread (or a deferred file is on its way).
+    bool Starting() const;
     bool IsPaused() const { return _paused; }
     // One-shots sounding now.
     int PlayingOneShots() const;
@@ -85,6 +96,15 @@ protected:
     void OnDestroy() override;
 
 private:
+    struct PreparedStream;
+    // Finishing steps of the worker's jobs taken in by one Update, at most.
+    static constexpr int JobsTakenPerFrame = 2;
+
+    void StartVoice(Voice& v, std::shared_ptr<AudioClip> clip, bool loop, float gain);
+    void PrepareStream(Voice& v);
+    void StreamReady(uint32_t serial, PreparedStream& prepared);
+    // Begins the fades that wait for the main voice's new sound, once it sounds (or turned out silent).
+    void SettleFades();
     float Gain(const Voice& v) const;
     // The slot where a replaced main voice fades out.
     Voice& Outgoing();
@@ -95,6 +115,9 @@ private:
     float _appliedVolume = -1.f;
     bool _appliedLoop = false;
     bool _paused = false;
+    uint32_t _serials = 0;
+    // Last, so it is gone (its running job waited for) before the voices its finishing steps fill.
+    BackgroundJobs _jobs;
 };
 
 }  // namespace eng

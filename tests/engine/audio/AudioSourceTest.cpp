@@ -200,6 +200,61 @@ TEST_F(AudioSourceTest, StreamedMusicIsToppedUpFrameByFrame) {
     EXPECT_LT(second->PlaybackSeconds(), source->PlaybackSeconds());
 }
 
+// Play reads a clip's file and opens a stream on the source's worker, not on the calling thread: the voice counts as
+// playing at once and sounds a frame or two later. A Play while the last is still on its way wins; a Stop drops
+// what was on its way; a damaged file is named once and stays silent.
+TEST_F(AudioSourceTest, AStartIsMadeReadyOffTheCallingThreadAndTheLastPlayWins) {
+    TempAssets assets;
+    for (const char* name : {"first.ogg", "second.ogg"}) WriteFile(assets.Dir() / name, ReadFile(Fixture("music.ogg")));
+    WriteFile(assets.Dir() / "broken.ogg", "OggS, but not really");
+    auto first = AudioClip::LoadLater("first");
+    auto second = AudioClip::LoadLater("second");
+    auto broken = AudioClip::LoadLater("broken");
+    ASSERT_TRUE(first && second && broken);
+    source->Loop = true;
+    source->FadeSeconds = 0.05f;
+    source->Clip = first;
+    source->Play();
+    EXPECT_TRUE(first->Pending()) << "Play does not read the file itself";
+    EXPECT_TRUE(source->Starting());
+    EXPECT_TRUE(source->IsPlaying());
+    source->Clip = second;
+    source->Play();  // the first is still on its way
+    ASSERT_TRUE(FramesUntil(
+        scene, [&] { return !source->Starting(); }, 10.0));
+    EXPECT_FALSE(second->Pending());
+    EXPECT_TRUE(second->Streamed());
+    EXPECT_EQ(source->PlayingClip(), second);
+    const float at = source->PlaybackSeconds();
+    FramesFor(scene, 0.2);
+    EXPECT_GT(source->PlaybackSeconds(), at) << "the second plays for real";
+    EXPECT_EQ(source->PlayingClip(), second);
+
+    // A stream on its way when the source stops is dropped when it is ready.
+    source->Clip = first;
+    source->Play();
+    source->Stop();
+    FramesFor(scene, 0.2);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_FALSE(source->Starting());
+
+    LogCapture log;
+    source->Clip = broken;
+    source->Play();
+    ASSERT_TRUE(FramesUntil(
+        scene, [&] { return !source->Starting(); }, 10.0));
+    FramesFor(scene, 0.1);
+    EXPECT_EQ(log.Count("audio clip is damaged: "), 1);
+    EXPECT_EQ(log.Count("broken.ogg"), 1);
+    EXPECT_EQ(broken->Length(), 0.f);
+    source->Clip = first;  // and the player goes on with a sound clip
+    source->Play();
+    ASSERT_TRUE(FramesUntil(
+        scene, [&] { return !source->Starting(); }, 10.0));
+    EXPECT_EQ(source->PlayingClip(), first);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
 TEST_F(AudioSourceTest, DestroyingAPlayingSourceIsSafe) {
     source->Clip = music;
     source->Loop = true;

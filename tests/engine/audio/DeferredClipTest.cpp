@@ -108,7 +108,10 @@ TEST_F(DeferredClipTest, PlaysOnceItsBytesArrive) {
     EXPECT_FALSE(clip->Pending());
     EXPECT_GT(clip->Length(), 10.f);
     EXPECT_TRUE(clip->Streamed());
-    scene.StepFrames(1);  // the waiting voice starts on the next update
+    // The waiting voice starts once its stream is opened (on the source's worker): a frame or two.
+    EXPECT_TRUE(source->Starting());
+    ASSERT_TRUE(audiotest::FramesUntil(
+        scene, [&] { return !source->Starting(); }, 10.0));
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_EQ(source->PlayingClip(), clip);
     if (hear) {
