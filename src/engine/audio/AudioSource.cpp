@@ -284,8 +284,11 @@ void AudioSource::StartVoice(Voice& v, std::shared_ptr<AudioClip> clip, bool loo
     v.frameClock = true;
     if (v.clip->Pending()) {
         // Plays (silently, on the frame clock) until the clip's bytes are here, then starts for real. A file on
-        // disk is read and decoded on the worker; a deferred one (the web page's) is fetched.
+        // disk is read and decoded on the worker; a deferred one (the web page's) is fetched. The voice's OpenAL
+        // source is made now all the same, so the device opens in the frame of the first Play (at start-up), not
+        // in a later one.
         v.waiting = true;
+        EnsureSource(v);
         if (auto job = v.clip->DecodeJob()) {
             _jobs.Post(std::move(job));
         } else {
