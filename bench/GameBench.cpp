@@ -5,13 +5,20 @@
 // calls, and allocations counted at malloc (the game's, and the driver's apart).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "blade/BladeController.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Settings.h"
+#include "engine/net/HttpClient.h"
 #include "flying/HeadDefs.h"
 #include "flying/Sliceable.h"
 #include "flying/Spawner.h"
@@ -134,3 +141,56 @@ static void BM_StrokeCutsTwelveHeads(benchmark::State& state) {
     eng::Log::SetMinimumLevel(eng::LogLevel::Info);
 }
 BENCHMARK(BM_StrokeCutsTwelveHeads)->Iterations(60)->Unit(benchmark::kMicrosecond);
+
+// Game over with a new best, as a player reaches it: the field cleared, the card shown, the statistics record built,
+// logged and posted (to a closed port on 127.0.0.1), and at the end of the frame the settings file written with the
+// new best (temporary file, flush, rename). The call and its frame are timed together; the game's allocations of
+// both are counted (the first two game overs, which warm the buffers up, are left out).
+static void BM_GameOverWithANewBest(benchmark::State& state) {
+    eng::Log::SetMinimumLevel(eng::LogLevel::Error);
+    const std::string settings =
+        (std::filesystem::temp_directory_path() / ("trw-bench-best-" + std::to_string(::getpid()) + ".json")).string();
+    Game g;
+    if (!g.Ok()) return state.SkipWithError(g.Error().c_str());
+    std::filesystem::remove(settings);
+    eng::Settings::Open(settings);  // a real file, as the game stores its best (the benchmarks' game has none)
+    std::vector<double> seconds, onCpu, allocations;
+    const int savesBefore = eng::Settings::SaveCount();
+    int64_t games = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The last game's post ends first, as it would in the seconds of a game.
+        for (int i = 0; i < 500 && eng::HttpClient::InFlight() > 0; ++i) {
+            eng::HttpClient::Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (g.Parts.Game->CurrentState != trw::GameManager::State::Playing) g.Parts.Game->StartGame();
+        for (int i = 0; i < 3; ++i) g.Step();
+        g.Parts.Game->TestSetScore(g.Parts.Game->Best() + 7);
+        const benchsupport::AllocationCounts before = benchsupport::Allocations();
+        const auto start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        g.Parts.Game->TestForceGameOver();
+        const benchsupport::FrameTimes frame = g.Step();
+        state.PauseTiming();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const benchsupport::AllocationCounts made = benchsupport::Allocations() - before;
+        if (games++ >= 2) {
+            // The frame's driver time (a software rasteriser's) is left out: what the game does at game over.
+            seconds.push_back(1e6 * (took - (frame.Frame - frame.GameCpu())));
+            onCpu.push_back(1e6 * frame.GameCpuOnCpu());
+            allocations.push_back(static_cast<double>(made.Game));
+        }
+        state.ResumeTiming();
+    }
+    state.counters["game_over_us_p50"] = benchsupport::Summarise(seconds).Median;
+    state.counters["frame_on_cpu_us_p50"] = benchsupport::Summarise(onCpu).Median;
+    const benchsupport::Distribution allocs = benchsupport::Summarise(allocations);
+    state.counters["allocs_p50"] = allocs.Median;
+    state.counters["allocs_max"] = allocs.Max;
+    state.counters["saves"] = eng::Settings::SaveCount() - savesBefore;
+    state.counters["best"] = g.Parts.Game->Best();
+    std::filesystem::remove(settings);
+    eng::Log::SetMinimumLevel(eng::LogLevel::Info);
+}
+BENCHMARK(BM_GameOverWithANewBest)->Iterations(40)->Unit(benchmark::kMicrosecond);

@@ -165,6 +165,7 @@ private:
     int32_t _statsPostCount = 0;
     std::string _lastStatsPayload;
     std::string _lastStatsEndReason;
+    std::string _statsLogLine;  // the record's log line, its storage kept from game to game
     bool _statsReported = false;
     bool _statsUnsentNoted = false;  // the log has said once that records are not sent
     int32_t _maxSimultaneous = 0;

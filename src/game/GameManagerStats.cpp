@@ -1,6 +1,7 @@
 // GameManager: the statistics record of a finished game and its one POST.
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "engine/core/HostEvents.h"
 #include "engine/core/Log.h"
@@ -13,13 +14,17 @@ void GameManager::ReportStats(bool byBomb) {
     if (_statsReported) return;
     _statsReported = true;
     _lastStatsEndReason = byBomb ? "bomb" : "misses";
-    _lastStatsPayload =
-        StatsRecord::Build(_score, _slicedCount, _maxCombo, _lastStatsEndReason, _gameElapsed, Language);
+    // The record and its log line are written into the texts kept from the last game: a game over allocates nothing.
+    StatsRecord::BuildInto(_score, _slicedCount, _maxCombo, _lastStatsEndReason, _gameElapsed, Language,
+                           _lastStatsPayload);
     ++_statsPostCount;
-    eng::Log::Info("TRWSTATS payload=" + _lastStatsPayload);
+    _statsLogLine.reserve(256);  // the longest record and its prefix
+    _statsLogLine.assign("TRWSTATS payload=");
+    _statsLogLine += _lastStatsPayload;
+    eng::Log::Info(_statsLogLine);
     eng::HostEvents::Send("gameover", _lastStatsPayload);
-    const std::string endpoint =
-        StatsEndpointOverride.empty() ? std::string(StatsEndpointDefault) : StatsEndpointOverride;
+    const std::string_view endpoint = StatsEndpointOverride.empty() ? std::string_view(StatsEndpointDefault)
+                                                                    : std::string_view(StatsEndpointOverride);
     // A build without a default endpoint (the web page's, unless one was set when it was built) sends only where it
     // was told to; otherwise the record stays in the log, and nobody is asked anything.
     if (endpoint.empty()) {

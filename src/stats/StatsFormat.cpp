@@ -1,6 +1,7 @@
 #include "stats/StatsFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -63,19 +64,31 @@ std::optional<StatsFormat::Problem> Tag(const nlohmann::json& v, const char* key
 
 std::string StatsFormat::Write(const StatsFields& f) {
     std::string s;
+    WriteTo(f, s);
+    return s;
+}
+
+void StatsFormat::WriteTo(const StatsFields& f, std::string& s) {
+    // Numbers as plain decimal digits (a minus sign for negatives), as std::to_string writes them.
+    auto number = [&s](long long n) {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, n);
+        s.append(digits, written.ptr);
+    };
+    s.clear();
     s.reserve(192);
     s += "{\"game\":\"";
     s += Game;
     s += "\",\"score\":";
-    s += std::to_string(f.Score);
+    number(f.Score);
     s += ",\"sliced\":";
-    s += std::to_string(f.Sliced);
+    number(f.Sliced);
     s += ",\"maxCombo\":";
-    s += std::to_string(f.MaxCombo);
+    number(f.MaxCombo);
     s += ",\"endReason\":\"";
     s += f.EndReason;
     s += "\",\"durationSec\":";
-    s += std::to_string(f.DurationSec);
+    number(f.DurationSec);
     s += ",\"platform\":\"";
     s += f.Platform;
     s += "\",\"lang\":\"";
@@ -83,7 +96,6 @@ std::string StatsFormat::Write(const StatsFields& f) {
     s += "\",\"build\":\"";
     s += f.Build;
     s += "\"}";
-    return s;
 }
 
 std::optional<StatsFormat::Problem> StatsFormat::Read(std::string_view text, StatsFields& out) {

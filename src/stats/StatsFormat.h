@@ -38,6 +38,9 @@ public:
 
     // The exact text: {"game":"tarrowick","score":..,...,"build":".."} with no blanks, keys in the order above.
     static std::string Write(const StatsFields& fields);
+    // The same text written into `out` (replacing what it held): a string kept from the last record needs no new
+    // storage.
+    static void WriteTo(const StatsFields& fields, std::string& out);
 
     // Why a received text is not a record: the key at fault ("" when the text as a whole is) and a short reason.
     struct Problem {

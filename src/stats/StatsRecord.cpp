@@ -31,6 +31,14 @@ const char* StatsRecord::Platform() {
 
 std::string StatsRecord::Build(int score, int sliced, int maxCombo, const std::string& endReason, float elapsedSeconds,
                                int language) {
+    std::string text;
+    BuildInto(score, sliced, maxCombo, endReason, elapsedSeconds, language, text);
+    return text;
+}
+
+void StatsRecord::BuildInto(int score, int sliced, int maxCombo, const std::string& endReason, float elapsedSeconds,
+                            int language, std::string& out) {
+    // Every text of the fields is a short tag: held inside the strings themselves, with no storage of their own.
     StatsFields f;
     f.Score = score;
     f.Sliced = sliced;
@@ -40,14 +48,27 @@ std::string StatsRecord::Build(int score, int sliced, int maxCombo, const std::s
     f.Platform = Platform();
     f.Lang = LanguageTag(language);
     f.Build = "v2";
-    return StatsFormat::Write(f);
+    StatsFormat::WriteTo(f, out);
 }
 
-eng::Routine StatsRecord::Post(std::string endpoint, std::string json) {
-    std::shared_ptr<eng::HttpRequest> request =
-        eng::HttpClient::Post(endpoint, std::move(json), {{"Content-Type", "application/json"}}, 5.f);
+namespace {
+
+// Made once: the post passes it by reference, so no record builds its header list again.
+const eng::HttpHeaders& JsonHeaders() {
+    static const eng::HttpHeaders headers{{"Content-Type", "application/json"}};
+    return headers;
+}
+
+eng::Routine WaitFor(std::shared_ptr<eng::HttpRequest> request) {
     // A malformed endpoint comes back already done: nothing was sent, and nothing is said.
     co_await eng::WaitUntil([&request] { return request->Done(); });
+}
+
+}  // namespace
+
+eng::Routine StatsRecord::Post(std::string_view endpoint, std::string_view json) {
+    // Started here, not inside the routine: the texts are only borrowed, and the routine keeps the handle alone.
+    return WaitFor(eng::HttpClient::Post(endpoint, json, JsonHeaders(), 5.f));
 }
 
 }  // namespace trw

@@ -1,7 +1,7 @@
 // The game allocates nothing on its own thread once it has warmed up: not in a frame that throws a wave, not in the
 // frame whose stroke cuts twelve heads nor in the second that follows it, not at game over (by a bomb or by the
-// last miss: the field cleared, the best score stored, the statistics record built and sent), not at game start,
-// and not in natural play with the spawner's waves, bombs, cuts and misses.
+// last miss: the field cleared, a new best score written to the settings file, the statistics record built and
+// posted), not at game start, and not in natural play with the spawner's waves, bombs, cuts and misses.
 //
 // This program counts allocations at malloc (bench/support/AllocCounter: C libraries included) and runs the real
 // game: the one scene the application builds, over the game's own assets, drawn every frame into an offscreen
@@ -14,17 +14,20 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "blade/BladeController.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Settings.h"
+#include "engine/net/HttpClient.h"
 #include "flying/HeadDefs.h"
 #include "flying/Sliceable.h"
 #include "flying/Spawner.h"
@@ -80,6 +83,17 @@ public:
         Parts.Spawner->NaturalSpawningEnabled = false;
         Parts.Game->StartGame();
     }
+    // The game's score above the best, so that its game over writes a new best to the settings file.
+    void HeadForANewBest() { Parts.Game->TestSetScore(Parts.Game->Best() + 1); }
+    // Lets the last game's statistics post end (its routine too) before the next game over, as the seconds of a
+    // real game would: one still in flight holds its request, and the next post would make one more.
+    void LetThePostEnd() {
+        for (int i = 0; i < 500 && eng::HttpClient::InFlight() > 0; ++i) {
+            eng::HttpClient::Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Step();
+    }
 
     // Each scenario as the tests measure it; the warm-up plays them all first.
     uint64_t CutTwelve() {
@@ -91,6 +105,7 @@ public:
         return made;
     }
     uint64_t BombEndsTheGame() {
+        LetThePostEnd();
         uint64_t made = Call([this] { Parts.Spawner->ForceSpawnBomb({0.f, 2.f}, {0.f, 0.f}); }, "throwing a bomb");
         made += Frames(1, "the frame after a bomb was thrown");
         Stroke(2.f);
@@ -100,6 +115,7 @@ public:
     }
     uint64_t MissesEndTheGame() {
         // Three heads falling below the miss line: three misses in one frame, the last one ends the game.
+        LetThePostEnd();
         const float y = Parts.Game->MissY() - 0.1f;
         uint64_t made = Call(
             [&] {
@@ -137,8 +153,10 @@ public:
         Frames(2, "warm-up");
         CutTwelve();
         CutTwelve();
+        HeadForANewBest();
         BombEndsTheGame();
         StartFromGameOver();
+        HeadForANewBest();
         MissesEndTheGame();
         StartFromGameOver();
         NaturalPlay(NaturalPlayFrames);
@@ -164,15 +182,12 @@ private:
     bool _quiet = false;  // while warming up
 };
 
-// What is measured apart, each for a reason of its own:
-//   - OpenAL Soft (1.19) allocates an entry for every buffer queued on a source: the music's stream queues one
-//     every tenth of a second, whatever the game does;
-//   - the statistics record of a finished game: its text, its log line and its POST (the routine, the request and
-//     libcurl's handle), made once per game over;
-//   - the settings file written when a game sets a new best score (its JSON text, a temporary file's name).
-// The scripted pointer events this program gives the blade are queued between frames, outside what is counted.
-constexpr const char* Apart[] = {"alSourceQueueBuffers", "_ZN3trw11GameManager11ReportStatsEb",
-                                 "_ZN3eng8Settings4SaveEv"};
+// What is measured apart: OpenAL Soft (1.19) allocates an entry for every buffer queued on a source, and the
+// music's stream queues one every tenth of a second, whatever the game does (this version has no way to rewrite a
+// playing buffer in place). The statistics record's post and the settings file written for a new best are counted:
+// they allocate nothing on this thread once warm. The scripted pointer events this program gives the blade are
+// queued between frames, outside what is counted.
+constexpr const char* Apart[] = {"alSourceQueueBuffers"};
 
 class AllocationGuard : public ::testing::Test {
 protected:
@@ -217,6 +232,7 @@ TEST_F(AllocationGuard, GameOverAndGameStartAllocateNothing) {
     game->Start();
     game->Frames(2, "the first frames of a game");
     const int posts = game->Parts.Game->StatsPostCount();
+    const int saves = eng::Settings::SaveCount();
     EXPECT_EQ(game->BombEndsTheGame(), 0u);
     EXPECT_EQ(game->Parts.Game->CurrentState, GameManager::State::Over);
     EXPECT_EQ(game->StartFromGameOver(), 0u);
@@ -225,6 +241,26 @@ TEST_F(AllocationGuard, GameOverAndGameStartAllocateNothing) {
     EXPECT_EQ(game->Parts.Game->CurrentState, GameManager::State::Over);
     EXPECT_EQ(game->Parts.Game->StatsPostCount(), posts + 2) << "each game over sends its record";
     EXPECT_EQ(game->StartFromGameOver(), 0u);
+    EXPECT_EQ(eng::Settings::SaveCount(), saves) << "no game set a new best";
+}
+
+// A game over with a new best, twice: the record posted and the settings file written (temporary file, flush,
+// rename). The last miss ends both games (a second bomb so soon would find the first one's explosion still sounding,
+// which no real game does).
+TEST_F(AllocationGuard, GameOverWithANewBestAllocatesNothing) {
+    const int posts = game->Parts.Game->StatsPostCount();
+    const int saves = eng::Settings::SaveCount();
+    for (int i = 0; i < 2; ++i) {
+        game->Start();
+        game->Frames(2, "the first frames of a game");
+        game->HeadForANewBest();
+        EXPECT_EQ(game->MissesEndTheGame(), 0u);
+        EXPECT_EQ(game->Parts.Game->CurrentState, GameManager::State::Over);
+    }
+    EXPECT_EQ(game->Parts.Game->StatsPostCount(), posts + 2);
+    EXPECT_EQ(eng::Settings::SaveCount(), saves + 2) << "each new best is written";
+    eng::Settings::Open(eng::Settings::Path());
+    EXPECT_EQ(eng::Settings::GetInt("TRW_Best", 0), game->Parts.Game->Best()) << "the file holds the new best";
 }
 
 TEST_F(AllocationGuard, NaturalPlayAllocatesNothing) {

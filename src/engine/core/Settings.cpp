@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -65,16 +65,54 @@ bool KeyLooksOurs(std::string_view key) {
 #ifndef __EMSCRIPTEN__
 constexpr size_t MaxFileBytes = 64 * 1024;
 
-// The file is one flat object: integers as JSON integers, floats as JSON numbers with a fraction.
-json ToJson(const std::map<std::string, Value>& values) {
-    json j = json::object();
-    for (const auto& [key, value] : values) {
-        if (std::holds_alternative<int>(value))
-            j[key] = std::get<int>(value);
-        else
-            j[key] = static_cast<double>(std::get<float>(value));
+// A key as a JSON string's contents: quote, backslash and control characters escaped, and any byte beyond ASCII
+// too (no setting name has one, and the file stays valid JSON whatever a key holds).
+void AppendKey(std::string& out, std::string_view key) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    for (const char c : key) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            out += "\\u00";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 15];
+        } else {
+            out += c;
+        }
     }
-    return j;
+}
+
+// The file is one flat object, two blanks before each key: integers as JSON integers, floats as JSON numbers with a
+// fraction or an exponent (the double's shortest text that reads back as the same number, ".0" added to a whole
+// one). Written into `out`, whose storage is kept from save to save.
+void WriteJson(const std::map<std::string, Value>& values, std::string& out) {
+    out.clear();
+    out.reserve(1024);  // room for the game's keys, so that more digits in a value never need more storage
+    if (values.empty()) {
+        out += "{}\n";
+        return;
+    }
+    out += "{\n";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        out += first ? "  \"" : ",\n  \"";
+        first = false;
+        AppendKey(out, key);
+        out += "\": ";
+        char number[40];
+        if (const int* i = std::get_if<int>(&value)) {
+            out.append(number, std::to_chars(number, number + sizeof number, *i).ptr);
+        } else {
+            char* end = std::to_chars(number, number + sizeof number, static_cast<double>(std::get<float>(value))).ptr;
+            out.append(number, end);
+            if (std::string_view(number, static_cast<size_t>(end - number)).find_first_of(".e") ==
+                std::string_view::npos)
+                out += ".0";
+        }
+    }
+    out += "\n}\n";
 }
 
 // Takes each key of the object on its own: a value of the wrong kind drops that key (one warning line names it)
@@ -163,13 +201,32 @@ size_t Salvage(std::string_view text, std::map<std::string, Value>& out) {
 }
 
 // A temporary name no other writer uses: two copies of the game saving at once each rename a whole file of their
-// own, so the last one wins and neither is damaged.
-std::string UniqueTempName(const std::string& target) {
+// own, so the last one wins and neither is damaged. Written into `out` (its storage kept from save to save).
+void UniqueTempName(const std::string& target, std::string& out) {
     static std::atomic<unsigned> sequence{0};
-    std::random_device entropy;
+    unsigned entropy = 0;
+    if (::getentropy(&entropy, sizeof entropy) != 0)
+        entropy = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u-%08x", static_cast<long>(::getpid()), sequence++, entropy());
-    return target + suffix;
+    std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u-%08x", static_cast<long>(::getpid()), sequence++, entropy);
+    out.reserve(target.size() + sizeof suffix);
+    out.assign(target);
+    out += suffix;
+}
+
+// Creates the temporary file for writing; its folder is made only when it is missing (the first save).
+int CreateTemp(const std::string& temp, const std::string& target) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    const int fd = ::open(temp.c_str(), flags, 0644);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    const fs::path folder = fs::path(target).parent_path();
+    std::error_code ec;
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    if (folder.empty() || ec) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::open(temp.c_str(), flags, 0644);
 }
 
 // A writer killed between creating its temporary file and the rename leaves the file behind. One is removed only
@@ -395,12 +452,12 @@ bool Settings::Save() {
         Log::Warning(App::Tagged("settings: ") + _path + " is not a regular file; not saved");
         return false;
     }
-    std::error_code ec;
-    const fs::path target(_path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const std::string temp = UniqueTempName(_path);
-    const std::string text = ToJson(_values).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // Written with POSIX calls into texts kept from the last save: a save once warm (a new best score at game
+    // over) allocates nothing.
+    static std::string text, temp;
+    WriteJson(_values, text);
+    UniqueTempName(_path, temp);
+    const int fd = CreateTemp(temp, _path);
     bool written = fd >= 0;
     for (size_t done = 0; written && done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -414,13 +471,13 @@ bool Settings::Save() {
     if (fd >= 0 && ::close(fd) != 0) written = false;
     if (!written) {
         Log::Warning(App::Tagged("settings: cannot write ") + temp + ": " + std::strerror(writeErrno));
-        fs::remove(temp, ec);
+        ::unlink(temp.c_str());
         return false;
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        Log::Warning(App::Tagged("settings: cannot replace ") + _path + ": " + ec.message());
-        fs::remove(temp, ec);
+    if (::rename(temp.c_str(), _path.c_str()) != 0) {
+        const int renameErrno = errno;
+        Log::Warning(App::Tagged("settings: cannot replace ") + _path + ": " + std::strerror(renameErrno));
+        ::unlink(temp.c_str());
         return false;
     }
     return true;

@@ -29,6 +29,33 @@ std::vector<std::shared_ptr<HttpRequest>>& HttpClient::Active() {
     return active;
 }
 
+std::vector<std::shared_ptr<HttpRequest>>& HttpClient::Kept() {
+    static std::vector<std::shared_ptr<HttpRequest>> kept;
+    return kept;
+}
+
+void HttpClient::Assign(std::string& into, std::string_view text) {
+    if (into.capacity() < text.size()) into.reserve(std::max<size_t>(256, text.size() + text.size() / 2));
+    into.assign(text);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Take() {
+    auto& kept = Kept();
+    for (const std::shared_ptr<HttpRequest>& r : kept) {
+        // Only this list holds it: no caller can still read its result, and the client is done with it.
+        if (r.use_count() == 1 && r->_done) {
+            r->Reset();
+            return r;
+        }
+    }
+    std::shared_ptr<HttpRequest> made(new HttpRequest());
+    if (kept.size() < KeptRequests) {
+        if (kept.capacity() < KeptRequests) kept.reserve(KeptRequests);
+        kept.push_back(made);
+    }
+    return made;
+}
+
 std::string HttpClient::Validate(std::string_view url, const HttpHeaders& headers) {
     size_t schemeLength = 0;
     if (StartsWithNoCase(url, "https://"))
@@ -51,10 +78,10 @@ std::string HttpClient::Validate(std::string_view url, const HttpHeaders& header
     return {};
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Post(std::string_view url, std::string body, const HttpHeaders& headers,
+std::shared_ptr<HttpRequest> HttpClient::Post(std::string_view url, std::string_view body, const HttpHeaders& headers,
                                               float timeoutSeconds) {
-    std::shared_ptr<HttpRequest> request(new HttpRequest());
-    request->_url = std::string(url);
+    std::shared_ptr<HttpRequest> request = Take();
+    Assign(request->_url, url);
     const float seconds =
         (timeoutSeconds > 0.f && std::isfinite(timeoutSeconds)) ? timeoutSeconds : DefaultTimeoutSeconds;
     request->_timeoutMs = std::max(1L, std::lround(static_cast<double>(seconds) * 1000.0));
@@ -62,8 +89,17 @@ std::shared_ptr<HttpRequest> HttpClient::Post(std::string_view url, std::string 
         request->Complete(0, std::move(why));
         return request;
     }
-    request->_body = std::move(body);
-    for (const auto& [name, value] : headers) request->_headerLines.push_back(name + ": " + value);
+    Assign(request->_body, body);
+    // Each line written into the one kept from the request's last use (the same headers need no new storage).
+    request->_headerLines.resize(headers.size());
+    for (size_t i = 0; i < headers.size(); ++i) {
+        std::string& line = request->_headerLines[i];
+        if (line.capacity() < headers[i].first.size() + 2 + headers[i].second.size())
+            line.reserve(headers[i].first.size() + 2 + headers[i].second.size());
+        line.assign(headers[i].first);
+        line += ": ";
+        line += headers[i].second;
+    }
     Active().push_back(request);
     if (!Start(request)) {
         if (!request->_done) Finish(request.get(), 0, "the request could not be started");

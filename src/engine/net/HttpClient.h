@@ -4,6 +4,11 @@
 // look-ups, TLS handshakes and certificate loading never take a frame's time; on the web, the browser's fetch).
 // Polling a handle or Poll only collects what has finished: nothing ever blocks the frame.
 //
+// Once warm, a post allocates nothing on the calling thread: its request is one the client made before and that
+// nobody holds any more (finished, its handle dropped), and the address, body and header lines are written into the
+// storage it kept. The transfer's own work (on the desktop, libcurl's handle, connection and answer) happens on the
+// worker thread and allocates there.
+//
 // Only http and https addresses are accepted, redirects are not followed, and TLS certificates are verified.
 #include <memory>
 #include <string>
@@ -22,9 +27,12 @@ public:
     // Used when the caller gives no positive time-out, so that every request ends.
     static constexpr float DefaultTimeoutSeconds = 30.f;
 
-    // Starts a POST of `body` with the given headers; the whole request is abandoned after timeoutSeconds. A
-    // request that cannot be started (bad address, scheme or header) comes back already done with an error.
-    static std::shared_ptr<HttpRequest> Post(std::string_view url, std::string body, const HttpHeaders& headers,
+    // Finished requests kept for reuse by later posts (more posts at once than this make new ones).
+    static constexpr size_t KeptRequests = 8;
+
+    // Starts a POST of `body` (copied) with the given headers; the whole request is abandoned after timeoutSeconds.
+    // A request that cannot be started (bad address, scheme or header) comes back already done with an error.
+    static std::shared_ptr<HttpRequest> Post(std::string_view url, std::string_view body, const HttpHeaders& headers,
                                              float timeoutSeconds);
     // Starts the HTTP machinery now (on the desktop libcurl's global start-up, which sets up the TLS library:
     // about 2 ms and thousands of allocations), so the first request costs its frame nothing. Main thread, at
@@ -50,6 +58,13 @@ private:
     // Completes a request and lets go of the client's reference to it.
     static void Finish(HttpRequest* request, int status, std::string error);
     static std::vector<std::shared_ptr<HttpRequest>>& Active();
+    // Every request kept for reuse; one whose only owner is this list is free.
+    static std::vector<std::shared_ptr<HttpRequest>>& Kept();
+    // A free kept request made ready for a new post, else a new one (kept while there is room).
+    static std::shared_ptr<HttpRequest> Take();
+    // Copies text into a kept string; storage it must grow gets room to spare, so that a text a little longer next
+    // time (a record with a larger score) fits without growing again.
+    static void Assign(std::string& into, std::string_view text);
 };
 
 }  // namespace eng

@@ -5,11 +5,16 @@
 // thousands of allocations) stays on the main thread, before the worker exists, as libcurl requires: at start-up
 // (HttpClient::Prepare), or else in the frame of the first request. Started on the worker it raced the process's
 // exit (the TLS library's exit handlers ran while it was still starting).
+//
+// Transfers are kept and reused: the main thread writes a post's address, headers and body into the storage a
+// finished one kept, so handing one over allocates nothing there once warm; libcurl's handle is made and cleaned up
+// on the worker, which is where libcurl allocates.
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,10 +44,48 @@ struct Transfer {
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
-void Release(Transfer* t) {
+// Lets go of the transfer's libcurl handle and header list (the worker's, once it is done with them).
+void ReleaseHandle(Transfer* t) {
     if (t->easy) curl_easy_cleanup(t->easy);
+    t->easy = nullptr;
     curl_slist_free_all(t->headers);
+    t->headers = nullptr;
+}
+
+void Release(Transfer* t) {
+    ReleaseHandle(t);
     delete t;
+}
+
+// Transfers back from the worker, for the next posts (main thread only).
+constexpr size_t KeptTransfers = 8;
+std::vector<std::unique_ptr<Transfer>>& Spare() {
+    static std::vector<std::unique_ptr<Transfer>> spare;
+    return spare;
+}
+
+Transfer* TakeTransfer() {
+    auto& spare = Spare();
+    if (spare.empty()) return new Transfer();
+    Transfer* t = spare.back().release();
+    spare.pop_back();
+    return t;
+}
+
+// Keeps a finished transfer's storage for the next post; a large body or answer is given back.
+void Recycle(Transfer* t) {
+    auto& spare = Spare();
+    if (spare.size() >= KeptTransfers) return Release(t);
+    if (spare.capacity() < KeptTransfers) spare.reserve(KeptTransfers);
+    ReleaseHandle(t);
+    for (std::string* text : {&t->body, &t->response})
+        if (text->capacity() > HttpRequest::KeptBytes) std::string().swap(*text);
+    t->request = nullptr;
+    t->response.clear();
+    t->error.clear();
+    t->status = 0;
+    t->errorText[0] = 0;
+    spare.emplace_back(t);
 }
 
 size_t Receive(char* data, size_t size, size_t count, void* user) {
@@ -114,9 +157,11 @@ public:
         if (_multi) curl_multi_wakeup(_multi);
     }
 
-    std::vector<Transfer*> TakeFinished() {
+    // Swaps the finished transfers into `out` (emptied first): both lists keep their storage.
+    void TakeFinished(std::vector<Transfer*>& out) {
+        out.clear();
         std::lock_guard<std::mutex> lock(_mutex);
-        return std::exchange(_finished, {});
+        std::swap(out, _finished);
     }
 
     // Ends libcurl cleanly when the process exits, abandoning whatever is still in flight.
@@ -175,6 +220,7 @@ private:
                     if (Configure(t) && curl_multi_add_handle(_multi, t->easy) == CURLM_OK) {
                         _running.push_back(t);
                     } else {
+                        ReleaseHandle(t);
                         t->error = "the request could not be started";
                         _finished.push_back(t);
                     }
@@ -196,6 +242,7 @@ private:
                 else if (t->status < 200 || t->status >= 300)
                     t->error = "HTTP status " + std::to_string(t->status);
                 curl_multi_remove_handle(_multi, t->easy);  // message points into the handle: not read after this
+                ReleaseHandle(t);
                 _running.erase(std::remove(_running.begin(), _running.end(), t), _running.end());
                 std::lock_guard<std::mutex> lock(_mutex);
                 _finished.push_back(t);
@@ -225,28 +272,33 @@ void HttpClient::Prepare() {
 
 bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
     if (!g_worker.Ensure()) return false;
-    auto* t = new Transfer();
+    // Assigned, not constructed: each text goes into the storage the reused transfer kept.
+    Transfer* t = TakeTransfer();
     t->request = request.get();
-    t->url = request->_url;
+    Assign(t->url, request->_url);
     t->headerLines = request->_headerLines;
     t->timeoutMs = request->_timeoutMs;
-    t->userAgent = App::Info().UserAgent;
-    t->caBundle = CaBundle();
-    t->body = request->_body;
+    Assign(t->userAgent, App::Info().UserAgent);
+    Assign(t->caBundle, CaBundle());
+    Assign(t->body, request->_body);
     request->_backend = t;
     g_worker.Hand(t);
     return true;
 }
 
 void HttpClient::PollTransfers() {
-    for (Transfer* t : g_worker.TakeFinished()) {
+    static std::vector<Transfer*> finished;  // main thread only; swapped with the worker's list
+    g_worker.TakeFinished(finished);
+    for (Transfer* t : finished) {
         HttpRequest* request = t->request;
-        request->_response = std::move(t->response);
+        // Swapped, not moved: the transfer keeps the request's old storage for its next answer.
+        request->_response.swap(t->response);
         const int status = static_cast<int>(t->status);
         std::string error = std::move(t->error);
-        Release(t);
+        Recycle(t);
         Finish(request, status, std::move(error));
     }
+    finished.clear();
 }
 
 }  // namespace eng

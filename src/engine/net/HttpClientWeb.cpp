@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/net/HttpClient.h"
 
@@ -19,6 +22,32 @@ struct Transfer {
     HttpRequest* request = nullptr;
     std::string* response = nullptr;
 };
+
+// Transfers whose fetch has ended, kept for the next posts with their storage.
+constexpr size_t KeptTransfers = 8;
+std::vector<std::unique_ptr<Transfer>>& Spare() {
+    static std::vector<std::unique_ptr<Transfer>> spare;
+    return spare;
+}
+
+Transfer* TakeTransfer() {
+    auto& spare = Spare();
+    if (spare.empty()) return new Transfer();
+    Transfer* t = spare.back().release();
+    spare.pop_back();
+    return t;
+}
+
+void Recycle(Transfer* t) {
+    auto& spare = Spare();
+    if (spare.size() >= KeptTransfers) {
+        delete t;
+        return;
+    }
+    t->request = nullptr;
+    t->response = nullptr;
+    spare.emplace_back(t);
+}
 
 }  // namespace
 
@@ -39,7 +68,7 @@ struct HttpClientWebCallbacks {
         }
         HttpRequest* request = t->request;
         emscripten_fetch_close(fetch);
-        delete t;
+        Recycle(t);
         HttpClient::Finish(request, status, std::move(error));
     }
     static void OnSuccess(emscripten_fetch_t* fetch) { Completed(fetch, true); }
@@ -58,14 +87,22 @@ void HttpClient::Prepare() {}
 bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
     // A browser that knows it is offline fails the request at once, rather than sending it into a console error.
     if (eng_http_offline()) return false;
-    auto* t = new Transfer();
+    Transfer* t = TakeTransfer();
     t->request = request.get();
     t->response = &request->_response;
-    for (const std::string& line : request->_headerLines) {
+    // Written into the texts a reused transfer kept.
+    const auto& lines = request->_headerLines;
+    t->strings.resize(2 * lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         const size_t colon = line.find(':');
-        t->strings.push_back(line.substr(0, colon));
-        t->strings.push_back(colon + 2 <= line.size() ? line.substr(colon + 2) : std::string());
+        t->strings[2 * i].assign(line, 0, colon);
+        if (colon + 2 <= line.size())
+            t->strings[2 * i + 1].assign(line, colon + 2);
+        else
+            t->strings[2 * i + 1].clear();
     }
+    t->pointers.clear();
     for (const std::string& s : t->strings) t->pointers.push_back(s.c_str());
     t->pointers.push_back(nullptr);
 
@@ -83,7 +120,7 @@ bool HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
     request->_backend = t;
     if (!emscripten_fetch(&attr, request->_url.c_str()) && !request->_done) {
         request->_backend = nullptr;
-        delete t;
+        Recycle(t);
         return false;
     }
     return true;

@@ -30,11 +30,15 @@ public:
     const std::string& Url() const { return _url; }
 
     static constexpr size_t MaxResponseBytes = 1u << 20;
+    // A text's storage larger than this is given back when the request ends instead of kept for its next use.
+    static constexpr size_t KeptBytes = 4096;
 
 private:
     friend class HttpClient;
     HttpRequest() = default;
     void Complete(int status, std::string error);
+    // Makes a finished request ready to be posted again, keeping the storage of its texts (up to KeptBytes each).
+    void Reset();
 
     std::string _url;
     std::string _body;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "engine/core/Log.h"
@@ -324,4 +325,49 @@ TEST_F(SettingsTest, RequestedSavesWaitForTheEndOfTheFrameAndWriteTheNewestValue
     EXPECT_EQ(Settings::SaveCount(), 1) << "a frame without changes writes nothing";
     Settings::Open(file);
     EXPECT_FLOAT_EQ(Settings::GetFloat("TRW_Vol", -1.f), 1.f);
+}
+
+// The file's text: one key a line in name order, floats with a fraction or an exponent, and a key that is not a
+// setting name (a quote, a line break, a byte beyond ASCII) escaped, so the file stays JSON and keeps every other
+// value. A folder that is not there yet is made by the first save.
+TEST_F(SettingsTest, SavedTextIsJsonInTheFormEarlierVersionsWrote) {
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", [] {}, "{}\n"},
+        {"ints and floats",
+         [] {
+             Settings::SetInt("TRW_Best", -420);
+             Settings::SetFloat("TRW_Vol", 0.7f);
+             Settings::SetFloat("Whole", 500.f);
+             Settings::SetFloat("Far", INFINITY);
+             Settings::SetFloat("Tiny", 1e-7f);
+         },
+         "{\n  \"Far\": 3.4028234663852886e+38,\n  \"TRW_Best\": -420,\n  \"TRW_Vol\": 0.699999988079071,\n"
+         "  \"Tiny\": 1.0000000116860974e-07,\n  \"Whole\": 500.0\n}\n"},
+        {"odd keys",
+         [] {
+             Settings::SetInt("a\"b\\c", 1);
+             Settings::SetInt("line\nbreak\xC3\xA9", 2);
+             Settings::SetInt("TRW_Best", 3);
+         },
+         "{\n  \"TRW_Best\": 3,\n  \"a\\\"b\\\\c\": 1,\n  \"line\\u000abreak\\u00c3\\u00a9\": 2\n}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir / c.what / "deeper" / "settings.json").string();
+        Settings::Open(path);
+        c.set();
+        ASSERT_TRUE(Settings::Save());
+        std::string text;
+        ASSERT_TRUE(Paths::ReadFile(path, text));
+        EXPECT_EQ(text, c.text);
+        LogCapture log;
+        Settings::Open(path);
+        EXPECT_EQ(log.Count("corrupt"), 0) << "the file is JSON";
+        if (Settings::HasKey("TRW_Best")) EXPECT_NE(Settings::GetInt("TRW_Best", 0), 0);
+    }
 }

@@ -204,3 +204,49 @@ TEST(HttpClientTest, AnUntrustedCertificateIsRefused) {
     EXPECT_EQ(request->Status(), 0);
     EXPECT_NE(request->Error().find("certificate"), std::string::npos) << request->Error();
 }
+
+// Finished requests nobody holds are posted again (one after another, each post takes the same kept one): every
+// post's answer, address and body are its own, whatever the last one left. A request whose handle is still held is
+// never taken, so its result stays as it was.
+TEST(HttpClientTest, AKeptRequestCarriesNothingOfItsLastUse) {
+    LoopbackServer ok;
+    LoopbackServer missing(404);
+    struct Case {
+        const char* what;
+        std::string url;
+        std::string body;
+        int status;
+        const char* response;
+    };
+    const Case cases[] = {
+        {"a long body, answered", ok.Url("/long"), Record, 200, "ok"},
+        {"a short body after a long one", missing.Url("/short"), "2", 404, "ok"},
+        {"refused before it starts, after an answer", "ftp://127.0.0.1/", Record, 0, ""},
+        {"an empty body", ok.Url("/empty"), "", 200, "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto request = HttpClient::Post(c.url, c.body, JsonHeader, 5.f);
+        ASSERT_TRUE(PollUntilDone(*request).done);
+        EXPECT_EQ(request->Url(), c.url);
+        EXPECT_EQ(request->Status(), c.status);
+        EXPECT_EQ(request->ResponseBody(), c.response);
+        EXPECT_EQ(request->Succeeded(), c.status == 200) << request->Error();
+    }
+    const auto okReceived = ok.Received();
+    ASSERT_EQ(okReceived.size(), 2u);
+    EXPECT_EQ(okReceived[0].body, Record);
+    EXPECT_EQ(okReceived[1].body, "");
+    ASSERT_EQ(missing.Received().size(), 1u);
+    EXPECT_EQ(missing.Received()[0].body, "2");
+
+    auto held = HttpClient::Post(ok.Url("/held"), "held", JsonHeader, 5.f);
+    ASSERT_TRUE(PollUntilDone(*held).done);
+    auto next = HttpClient::Post(missing.Url("/next"), "next", JsonHeader, 5.f);
+    ASSERT_TRUE(PollUntilDone(*next).done);
+    EXPECT_NE(next.get(), held.get());
+    EXPECT_EQ(held->Url(), ok.Url("/held"));
+    EXPECT_EQ(held->Status(), 200);
+    EXPECT_TRUE(held->Succeeded());
+    EXPECT_EQ(next->Status(), 404);
+}
