@@ -97,6 +97,7 @@ void GameManager::Update() {
     }
     _dressing->DriftMist();
     _assets->StreamPictures();
+    if (_statsPost && _statsPost->Done()) _statsPost.reset();
     if (_startWhenLoaded) {
         if (_assets->PicturesLoaded() && Audio->ClipsLoaded()) {
             StartGame();

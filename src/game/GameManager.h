@@ -16,6 +16,10 @@
 #include "game/GameState.h"
 #include "game/StrokeTally.h"
 
+namespace eng {
+class HttpRequest;
+}
+
 namespace trw {
 
 class Spawner;
@@ -165,7 +169,8 @@ private:
     int32_t _statsPostCount = 0;
     std::string _lastStatsPayload;
     std::string _lastStatsEndReason;
-    std::string _statsLogLine;  // the record's log line, its storage kept from game to game
+    std::string _statsLogLine;                     // the record's log line, its storage kept from game to game
+    std::shared_ptr<eng::HttpRequest> _statsPost;  // the last record's post, polled each frame until it ends
     bool _statsReported = false;
     bool _statsUnsentNoted = false;  // the log has said once that records are not sent
     int32_t _maxSimultaneous = 0;

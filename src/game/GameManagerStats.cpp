@@ -32,7 +32,8 @@ void GameManager::ReportStats(bool byBomb) {
         _statsUnsentNoted = true;
         return;
     }
-    StartRoutine(StatsRecord::Post(endpoint, _lastStatsPayload));
+    // Polled by Update until it ends (a malformed endpoint comes back already done: nothing was sent, nothing said).
+    _statsPost = StatsRecord::Post(endpoint, _lastStatsPayload);
 }
 
 }  // namespace trw

@@ -59,16 +59,10 @@ const eng::HttpHeaders& JsonHeaders() {
     return headers;
 }
 
-eng::Routine WaitFor(std::shared_ptr<eng::HttpRequest> request) {
-    // A malformed endpoint comes back already done: nothing was sent, and nothing is said.
-    co_await eng::WaitUntil([&request] { return request->Done(); });
-}
-
 }  // namespace
 
-eng::Routine StatsRecord::Post(std::string_view endpoint, std::string_view json) {
-    // Started here, not inside the routine: the texts are only borrowed, and the routine keeps the handle alone.
-    return WaitFor(eng::HttpClient::Post(endpoint, json, JsonHeaders(), 5.f));
+std::shared_ptr<eng::HttpRequest> StatsRecord::Post(std::string_view endpoint, std::string_view json) {
+    return eng::HttpClient::Post(endpoint, json, JsonHeaders(), 5.f);
 }
 
 }  // namespace trw

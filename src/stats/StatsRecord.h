@@ -1,9 +1,10 @@
 #pragma once
 // The statistics record of one finished game: its exact one-line JSON text, and the routine that sends it once.
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "engine/core/Routine.h"
+#include "engine/net/HttpRequest.h"
 
 namespace trw {
 
@@ -22,10 +23,10 @@ public:
     static long long WholeSeconds(float elapsedSeconds);
     // The platform tag of the record.
     static const char* Platform();
-    // Sends json to endpoint with one POST (content type application/json, 5 s time-out) at once, and returns the
-    // routine that waits frame by frame until it completes; the outcome is never examined or retried. Both texts
-    // are copied into the request before this returns.
-    static eng::Routine Post(std::string_view endpoint, std::string_view json);
+    // Sends json to endpoint with one POST (content type application/json, 5 s time-out); both texts are copied
+    // into the request before this returns. The caller polls the request (Done) once a frame until it completes;
+    // the outcome is never examined or retried.
+    static std::shared_ptr<eng::HttpRequest> Post(std::string_view endpoint, std::string_view json);
 };
 
 }  // namespace trw

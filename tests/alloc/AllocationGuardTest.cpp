@@ -104,6 +104,18 @@ public:
         made += Frames(60, "the second after the cut (halves, juice, banners, voices)");
         return made;
     }
+    // The special head cut alone: its effect and its banner (a routine of its own), as natural play cuts it.
+    uint64_t CutTheSpecialHead() {
+        uint64_t made = Call(
+            [this] {
+                Parts.Spawner->ForceSpawnHead(trw::HeadDefs::All()[trw::HeadDefs::RuvoIndex].Id, {0.f, 0.f},
+                                              {0.f, 0.f});
+            },
+            "throwing the special head");
+        made += Frames(1, "the frame after the special head was thrown");
+        Stroke(0.f);
+        return made + Frames(63, "the stroke cutting the special head and the second after it");
+    }
     uint64_t BombEndsTheGame() {
         LetThePostEnd();
         uint64_t made = Call([this] { Parts.Spawner->ForceSpawnBomb({0.f, 2.f}, {0.f, 0.f}); }, "throwing a bomb");
@@ -153,6 +165,7 @@ public:
         Frames(2, "warm-up");
         CutTwelve();
         CutTwelve();
+        CutTheSpecialHead();
         HeadForANewBest();
         BombEndsTheGame();
         StartFromGameOver();
