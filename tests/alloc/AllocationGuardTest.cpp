@@ -172,6 +172,8 @@ public:
         HeadForANewBest();
         MissesEndTheGame();
         StartFromGameOver();
+        // Twice: the busiest moments of natural play (the most objects drawn at once) come at random.
+        NaturalPlay(NaturalPlayFrames);
         NaturalPlay(NaturalPlayFrames);
         Parts.Game->TestForceGameOver();
         Frames(30, "warm-up");

@@ -517,7 +517,15 @@ void Renderer::Gpu::DrawMaxCoverage(const Command& c, RenderStats& stats) {
     stats.DrawCalls += 2;
 }
 
-Renderer::Renderer() : _gpu(std::make_unique<Gpu>()) {}
+Renderer::Renderer() : _gpu(std::make_unique<Gpu>()) {
+    // Room for a crowded frame made once: the lists are kept from frame to frame, and a frame busier than any
+    // before would otherwise grow them in the middle of play.
+    _gpu->opaque.reserve(512);
+    _gpu->blended.reserve(1024);
+    _gpu->commands.reserve(256);
+    _gpu->instances.reserve(512);
+    _gpu->stream.reserve(4096);
+}
 
 Renderer::~Renderer() {
     Gpu& g = *_gpu;
