@@ -9,6 +9,11 @@ add_test(NAME program.selftest-run COMMAND ${TRW_PYTHON} ${TRW_RUN_GAME} $<TARGE
 add_test(NAME program.selftest-input COMMAND ${TRW_PYTHON} ${TRW_RUN_GAME} $<TARGET_FILE:tarrowick> selftest input 4)
 set_tests_properties(program.check-run program.selftest-run program.selftest-input PROPERTIES
     LABELS program RESOURCE_LOCK game-output TIMEOUT 1800)
+# The check run is by far the longest test (three minutes on two cores): a parallel ctest starts it first, so the
+# short tests fill the other jobs beside it instead of the run starting last and ending alone. COST is ctest's
+# guess of a test's length until it has timed one (a fresh build folder has no times of its own).
+set_tests_properties(program.check-run PROPERTIES COST 1000)
+set_tests_properties(program.selftest-run PROPERTIES COST 100)
 
 # Bad command lines are refused at once with the usage text and status 2.
 add_test(NAME program.command-line COMMAND ${TRW_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/program/command_line.py

@@ -79,7 +79,7 @@ TEST_F(DeferredClipTest, IsFoundButNotFetchedUntilPlayed) {
 }
 
 // RMS of the left channel of what the loopback device mixes next.
-double RenderedLevel(int frames = 4096) {
+double LoopbackLevel(int frames = 4096) {
     std::vector<int16_t> mix(static_cast<size_t>(frames * 2));
     EXPECT_TRUE(AudioDevice::RenderLoopback(mix.data(), frames));
     double sum = 0.0;
@@ -101,7 +101,7 @@ TEST_F(DeferredClipTest, PlaysOnceItsBytesArrive) {
     EXPECT_TRUE(source->IsPlaying());  // waiting counts as playing, as music held back by the browser does
     EXPECT_EQ(source->PlayingClip(), clip);
     if (hear) {
-        EXPECT_LT(RenderedLevel(), 1.0);  // nothing to hear yet
+        EXPECT_LT(LoopbackLevel(), 1.0);  // nothing to hear yet
     }
 
     Deliver(audiotest::ReadFile(audiotest::Fixture("music.ogg")));
@@ -115,7 +115,7 @@ TEST_F(DeferredClipTest, PlaysOnceItsBytesArrive) {
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_EQ(source->PlayingClip(), clip);
     if (hear) {
-        EXPECT_GT(RenderedLevel(), 50.0);  // the music itself, through the device
+        EXPECT_GT(LoopbackLevel(), 50.0);  // the music itself, through the device
     }
     EXPECT_EQ(requested.size(), 1u);
     AudioDevice::Shutdown();

@@ -174,6 +174,10 @@ protected:
     int dumpIndex = 0;
 };
 
+// Solid colours the rendering tests fill and compare with.
+inline constexpr eng::Color32 Red{255, 0, 0, 255}, Green{0, 255, 0, 255}, Blue{0, 0, 255, 255},
+    White{255, 255, 255, 255}, Black{0, 0, 0, 255};
+
 // Channel comparisons with a tolerance for filtering and rounding.
 inline ::testing::AssertionResult Near(eng::Color32 got, eng::Color32 want, int tolerance = 3) {
     const bool ok = std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&

@@ -7,7 +7,12 @@
 #include "RenderFixture.h"
 
 using namespace eng;
+using rendertest::Black;
+using rendertest::Blue;
+using rendertest::Green;
 using rendertest::Near;
+using rendertest::Red;
+using rendertest::White;
 
 namespace {
 // Node names "s0", "s1", ... (built without operator+, which trips a false warning in GCC 12).
@@ -16,8 +21,6 @@ std::string Numbered(char prefix, int i) {
     s += std::to_string(i);
     return s;
 }
-constexpr Color32 Red{255, 0, 0, 255}, Green{0, 255, 0, 255}, Blue{0, 0, 255, 255}, White{255, 255, 255, 255},
-    Black{0, 0, 0, 255};
 }  // namespace
 
 class RenderPassTest : public rendertest::RenderFixture {};

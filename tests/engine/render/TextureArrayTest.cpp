@@ -8,10 +8,13 @@
 #include "RenderFixture.h"
 
 using namespace eng;
+using rendertest::Blue;
+using rendertest::Green;
 using rendertest::Near;
+using rendertest::Red;
+using rendertest::White;
 
 namespace {
-constexpr Color32 Red{255, 0, 0, 255}, Green{0, 255, 0, 255}, Blue{0, 0, 255, 255}, White{255, 255, 255, 255};
 
 std::vector<Color32> Filled(int w, int h, Color32 c) {
     return std::vector<Color32>(static_cast<size_t>(w * h), c);
