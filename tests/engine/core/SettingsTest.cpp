@@ -368,6 +368,8 @@ TEST_F(SettingsTest, SavedTextIsJsonInTheFormEarlierVersionsWrote) {
         LogCapture log;
         Settings::Open(path);
         EXPECT_EQ(log.Count("corrupt"), 0) << "the file is JSON";
-        if (Settings::HasKey("TRW_Best")) EXPECT_NE(Settings::GetInt("TRW_Best", 0), 0);
+        if (Settings::HasKey("TRW_Best")) {
+            EXPECT_NE(Settings::GetInt("TRW_Best", 0), 0);
+        }
     }
 }
