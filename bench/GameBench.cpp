@@ -5,6 +5,7 @@
 // calls, and allocations counted at malloc (the game's, and the driver's apart).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -144,10 +145,17 @@ BENCHMARK(BM_StrokeCutsTwelveHeads)->Iterations(60)->Unit(benchmark::kMicrosecon
 
 // Game over with a new best, as a player reaches it: the field cleared, the card shown, the statistics record built,
 // logged and posted (to a closed port on 127.0.0.1), and at the end of the frame the settings file written with the
-// new best (temporary file, flush, rename). The call and its frame are timed together; the game's allocations of
-// both are counted (the first two game overs, which warm the buffers up, are left out).
+// new best (temporary file, flush to the disk, rename). The call and its frame are measured together, the GL
+// driver's part of the frame left out: by the clock (which includes waiting for the disk) and as CPU time the
+// thread spent. The game's allocations of both are counted. The first two game overs, which warm up the buffers,
+// are left out.
 static void BM_GameOverWithANewBest(benchmark::State& state) {
     eng::Log::SetMinimumLevel(eng::LogLevel::Error);
+    const auto threadCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    };
     const std::string settings =
         (std::filesystem::temp_directory_path() / ("trw-bench-best-" + std::to_string(::getpid()) + ".json")).string();
     Game g;
@@ -169,22 +177,23 @@ static void BM_GameOverWithANewBest(benchmark::State& state) {
         g.Parts.Game->TestSetScore(g.Parts.Game->Best() + 7);
         const benchsupport::AllocationCounts before = benchsupport::Allocations();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpu();
         state.ResumeTiming();
         g.Parts.Game->TestForceGameOver();
+        const double callCpu = threadCpu() - cpuStart;
         const benchsupport::FrameTimes frame = g.Step();
         state.PauseTiming();
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const benchsupport::AllocationCounts made = benchsupport::Allocations() - before;
         if (games++ >= 2) {
-            // The frame's driver time (a software rasteriser's) is left out: what the game does at game over.
             seconds.push_back(1e6 * (took - (frame.Frame - frame.GameCpu())));
-            onCpu.push_back(1e6 * frame.GameCpuOnCpu());
+            onCpu.push_back(1e6 * (callCpu + frame.GameCpuOnCpu()));
             allocations.push_back(static_cast<double>(made.Game));
         }
         state.ResumeTiming();
     }
     state.counters["game_over_us_p50"] = benchsupport::Summarise(seconds).Median;
-    state.counters["frame_on_cpu_us_p50"] = benchsupport::Summarise(onCpu).Median;
+    state.counters["game_over_on_cpu_us_p50"] = benchsupport::Summarise(onCpu).Median;
     const benchsupport::Distribution allocs = benchsupport::Summarise(allocations);
     state.counters["allocs_p50"] = allocs.Median;
     state.counters["allocs_max"] = allocs.Max;
