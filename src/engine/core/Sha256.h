@@ -17,8 +17,13 @@ public:
     // The digest of bytes as 64 lower-case hex digits.
     static std::string Hex(std::string_view bytes);
 
+    // Whether this processor's SHA instructions hash the blocks (about five times as fast as the portable code;
+    // the start-up hashes some megabytes of assets), and a switch to the portable code, so both can be compared.
+    static bool UsesShaInstructions();
+    static void AllowShaInstructions(bool allowed);
+
 private:
-    void Block(const uint8_t* block);
+    void Blocks(const uint8_t* blocks, size_t count);
     uint32_t _state[8];
     uint8_t _buffer[64];
     uint64_t _length = 0;  // bytes so far

@@ -88,6 +88,36 @@ TEST(Sha256Test, KnownDigests) {
     EXPECT_EQ(digest[0], static_cast<uint8_t>(std::stoi(Sha256::Hex(text).substr(0, 2), nullptr, 16)));
 }
 
+TEST(Sha256Test, TheProcessorsShaInstructionsGiveThePortableDigests) {
+    if (!Sha256::UsesShaInstructions()) GTEST_SKIP() << "this processor has no SHA instructions";
+    std::string bytes(300000, '\0');
+    uint32_t x = 2463534242u;  // xorshift: every byte value, no pattern the rounds could hide
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x >> 24);
+    }
+    // Around the block and padding boundaries, and long inputs of many blocks fed in uneven pieces.
+    for (const size_t length : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 119u, 120u, 127u, 128u, 1000u, 4096u, 299999u}) {
+        const std::string_view input = std::string_view(bytes).substr(0, length);
+        const std::string fast = Sha256::Hex(input);
+        Sha256 pieces;
+        for (size_t at = 0; at < input.size(); at += 777) pieces.Update(input.substr(at, 777));
+        Sha256::AllowShaInstructions(false);
+        const std::string portable = Sha256::Hex(input);
+        Sha256::AllowShaInstructions(true);
+        EXPECT_EQ(fast, portable) << length << " bytes";
+        EXPECT_EQ(pieces.Finish(),
+                  [&] {
+                      Sha256 whole;
+                      whole.Update(input);
+                      return whole.Finish();
+                  }())
+            << length << " bytes in pieces";
+    }
+}
+
 TEST(AssetManifestTest, OnlyTheShippedBytesAreRead) {
     OneAssetFolder folder("Heads/ruvo.png", Shipped / "Heads" / "ruvo.png");
     folder.Put(Shipped / "Heads" / "ruvo.png");
