@@ -65,8 +65,6 @@ int main(int argc, char** argv) {
     // Every asset is checked against what this build shipped before a decoder reads it.
     eng::Assets::SetManifest(ShippedAssets());
     eng::Settings::Open(args.Value("--settings").value_or(eng::Settings::DefaultPath()));
-    // The statistics record's first post then costs the frame of the first game over nothing.
-    eng::HttpClient::Prepare();
 
     eng::Scene scene;
     eng::Renderer renderer;
@@ -105,6 +103,9 @@ int main(int argc, char** argv) {
         eng::WorldCanvasRenderer::StartTextProgram();
     };
     return eng::RunPlatform(config, [&](float dt) {
+        // Once the first frame is on screen, the HTTP client's library is loaded and started (about 10 ms), so
+        // the statistics record's first post costs the frame of the first game over nothing.
+        if (frame == 1) eng::HttpClient::Prepare();
         // The scene is made on the first frame, once the window, its size and the GL context exist.
         if (!built) {
             built = true;

@@ -34,9 +34,10 @@ public:
     // A request that cannot be started (bad address, scheme or header) comes back already done with an error.
     static std::shared_ptr<HttpRequest> Post(std::string_view url, std::string_view body, const HttpHeaders& headers,
                                              float timeoutSeconds);
-    // Starts the HTTP machinery now (on the desktop libcurl's global start-up, which sets up the TLS library:
-    // about 2 ms and thousands of allocations), so the first request costs its frame nothing. Main thread, at
-    // start-up, before any request; without it the first request does it. Nothing to do on the web.
+    // Starts the HTTP machinery now (on the desktop libcurl loaded and its global start-up, which sets up the TLS
+    // library: about 10 ms and thousands of allocations), so the first request costs its frame nothing. Main
+    // thread, before any request (the game calls it once its first frame is shown); without it the first request
+    // does it. Nothing to do on the web.
     static void Prepare();
     // Advances every request in flight without waiting (HttpRequest::Done does this too).
     static void Poll();

@@ -4,7 +4,8 @@
 // Each transfer's handle is made there too. libcurl's global start-up (which sets up the TLS library: 2 ms and
 // thousands of allocations) stays on the main thread, before the worker exists, as libcurl requires: at start-up
 // (HttpClient::Prepare), or else in the frame of the first request. Started on the worker it raced the process's
-// exit (the TLS library's exit handlers ran while it was still starting).
+// exit (the TLS library's exit handlers ran while it was still starting). The library itself is opened by that
+// start-up, not when the process starts (LibcurlOnDemand.cpp).
 //
 // Transfers are kept and reused: the main thread writes a post's address, headers and body into the storage a
 // finished one kept, so handing one over allocates nothing there once warm; libcurl's handle is made and cleaned up
