@@ -139,9 +139,8 @@ HeadAssets::Prepared HeadAssets::Prepare(int index, const std::string& path, con
     if (!p.picture) return p;
     if (index < HeadDefs::Count) {
         p.juice = SampleJuiceColor(*p.picture, HeadDefs::All()[static_cast<size_t>(index)].Id);
-        p.sphere = HeadGeometry::BuildSphereTexture(*p.picture);
-        if (p.sphere && p.sphere->MipChain())
-            p.sphereLevels = eng::TextureArray::MipChain(p.sphere->Pixels(), p.sphere->Width(), p.sphere->Height());
+        if (p.picture->MipChain())
+            p.levels = eng::TextureArray::MipChain(p.picture->Pixels(), p.picture->Width(), p.picture->Height());
     } else {
         p.medallion = HeadGeometry::BuildMedallionTexture(*p.picture);
     }
@@ -203,42 +202,53 @@ void HeadAssets::TakeHeadPicture(int index, Prepared prepared) {
     }
     _headSprites[id] = eng::Sprite::Create(prepared.picture, {0.5f, 0.5f}, PicturePixelsPerUnit);
     _juiceColors[id] = prepared.juice;
-    if (prepared.sphere) {
-        std::shared_ptr<eng::Material> material =
-            ShareSphereLayer(index, *prepared.sphere, std::move(prepared.sphereLevels));
-        if (material) {
-            _headLayers[id] = index;
-        } else {
-            material = HeadGeometry::LitMaterial(std::move(prepared.sphere), 0.38f, 0.f);
-            material->Name = "TRW_Head_" + id;
-        }
+    std::shared_ptr<eng::Material> material = ShareSphereLayer(index, *prepared.picture, std::move(prepared.levels));
+    if (material) {
+        _headLayers[id] = index;
+    } else if (auto sphere = HeadGeometry::BuildSphereTexture(*prepared.picture)) {
+        material = HeadGeometry::LitMaterial(std::move(sphere), 0.38f, 0.f);
+        material->Name = "TRW_Head_" + id;
+    }
+    if (material) {
         _halfPool.ShellMaterial(material);  // made now, so no cut makes it
         _headMaterials[id] = std::move(material);
     }
 }
 
-std::shared_ptr<eng::Material> HeadAssets::ShareSphereLayer(int index, const eng::Texture& sphere,
+std::shared_ptr<eng::Material> HeadAssets::ShareSphereLayer(int index, const eng::Texture& picture,
                                                             eng::TextureArray::Levels levels) {
     if (!_sphereLayers) {
+        // A layer is the portrait itself, not the sphere picture made of it (HeadGeometry::BuildSphereTexture,
+        // twice as wide: the portrait between its own halves turned round). The material's texture scale and
+        // offset and the array's mirrored wrap across make the same picture of it, texel for texel and level
+        // for level, at half the memory: the driver clears the array's storage when it is made, 25 MB instead
+        // of 50.
         _sphereLayers =
-            std::make_shared<eng::TextureArray>(sphere.Width(), sphere.Height(), HeadDefs::Count, sphere.MipChain());
+            std::make_shared<eng::TextureArray>(picture.Width(), picture.Height(), HeadDefs::Count, picture.MipChain());
         _sphereLayers->Name = "TRW_HeadSpheres";
-        _sphereLayers->Wrap = sphere.Wrap;
-        _sphereLayers->Filter = sphere.Filter;
+        _sphereLayers->WrapU = eng::TextureWrap::MirroredRepeat;
+        _sphereLayers->WrapV = eng::TextureWrap::Repeat;
+        _sphereLayers->Filter = eng::TextureFilter::Bilinear;
         _sharedHeadMaterial = HeadGeometry::LitMaterial(nullptr, 0.38f, 0.f);
         _sharedHeadMaterial->MainTextureArray = _sphereLayers;
+        // The sphere picture's u, from 0 to 1 around, is the portrait's 2u - 1/2: from the middle of its left
+        // half's mirror image, through the portrait, to the middle of its right half's.
+        glm::vec2& scale = _sharedHeadMaterial->MainTextureScale;
+        glm::vec2& offset = _sharedHeadMaterial->MainTextureOffset;
+        offset.x = 2.f * offset.x - 0.5f;
+        scale.x *= 2.f;
         _sharedHeadMaterial->Name = "TRW_Heads";
         // Its program (and the see-through shells', the same shader) is then compiled before the first head shows.
         if (_sharedHeadMaterial->Shader) _sharedHeadMaterial->Shader->ExpectTextureArrays();
     }
-    if (sphere.Width() != _sphereLayers->Width() || sphere.Height() != _sphereLayers->Height()) {
+    if (picture.Width() != _sphereLayers->Width() || picture.Height() != _sphereLayers->Height()) {
         eng::Log::Warning("TRW head picture " + HeadDefs::All()[static_cast<size_t>(index)].Id + " is " +
-                          std::to_string(sphere.Width() / 2) + "x" + std::to_string(sphere.Height()) +
-                          ", unlike the first (" + std::to_string(_sphereLayers->Width() / 2) + "x" +
+                          std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()) +
+                          ", unlike the first (" + std::to_string(_sphereLayers->Width()) + "x" +
                           std::to_string(_sphereLayers->Height()) + "): it is drawn with a texture of its own");
         return nullptr;
     }
-    if (levels.empty()) levels.push_back(sphere.Pixels());
+    if (levels.empty()) levels.push_back(picture.Pixels());
     if (!_sphereLayers->SetLayer(index, std::move(levels))) return nullptr;
     return _sharedHeadMaterial;
 }

@@ -135,8 +135,7 @@ private:
         std::shared_ptr<eng::Texture> picture;  // null: missing, or broken (errorLine then says why)
         std::string errorLine;
         glm::vec4 juice{DefaultJuiceColor};       // heads
-        std::shared_ptr<eng::Texture> sphere;     // heads: the picture wrapped for the sphere
-        eng::TextureArray::Levels sphereLevels;   // heads: its mipmap chain
+        eng::TextureArray::Levels levels;         // heads: the picture's mipmap chain, for its layer
         std::shared_ptr<eng::Texture> medallion;  // the bomb
     };
     // The worker's part for picture `index` (the heads in catalogue order, then the bomb), from the bytes of its
@@ -151,9 +150,9 @@ private:
     void RequestNextPicture();
     void TakePicture(int index, Prepared prepared);
     void TakeHeadPicture(int index, Prepared prepared);
-    // The shared material, with the sphere picture (and its mipmaps, when made) given to the head's layer (the
-    // array made with the first picture); null, with a warning, when its size is not the array's.
-    std::shared_ptr<eng::Material> ShareSphereLayer(int index, const eng::Texture& sphere,
+    // The shared material, with the picture (and its mipmaps, when made) given to the head's layer (the array made
+    // with the first picture); null, with a warning, when its size is not the array's.
+    std::shared_ptr<eng::Material> ShareSphereLayer(int index, const eng::Texture& picture,
                                                     eng::TextureArray::Levels levels);
     void TakeBombPicture(Prepared prepared);
     // Takes in every picture left (the queries above are const, but what they read is only made later).

@@ -200,11 +200,15 @@ TEST_F(HeadAssetsTest, EveryPictureGivesASpriteAJuiceColourAndAMaterial) {
     ASSERT_NE(shared, nullptr);
     const auto& layers = shared->MainTextureArray;
     ASSERT_NE(layers, nullptr);
-    EXPECT_EQ(layers->Width(), 1024) << "the 512-pixel portrait wrapped twice as wide";
+    // A layer is the 512-pixel portrait itself; mirrored across, from its 2u - 1/2, it makes the sphere picture.
+    EXPECT_EQ(layers->Width(), 512);
     EXPECT_EQ(layers->Height(), 512);
     EXPECT_EQ(layers->Layers(), 18);
-    EXPECT_EQ(layers->LevelCount(), 11) << "a full chain of mipmaps";
-    EXPECT_EQ(layers->Wrap, eng::TextureWrap::Repeat);
+    EXPECT_EQ(layers->LevelCount(), 10) << "a full chain of mipmaps";
+    EXPECT_EQ(layers->WrapU, eng::TextureWrap::MirroredRepeat);
+    EXPECT_EQ(layers->WrapV, eng::TextureWrap::Repeat);
+    EXPECT_EQ(shared->MainTextureScale, glm::vec2(2.f, 1.f));
+    EXPECT_EQ(shared->MainTextureOffset, glm::vec2(-0.5f, 0.f));
     EXPECT_FLOAT_EQ(shared->Smoothness, 0.38f);
     EXPECT_FLOAT_EQ(shared->Metallic, 0.f);
     EXPECT_EQ(shared->Color, glm::vec4(1.f)) << "the portrait shows in its own colours";

@@ -199,7 +199,21 @@ void Texture::Apply(bool updateMipmaps, bool keepReadable) {
     }
 }
 
-void ApplyGlSampler(unsigned glTarget, TextureFilter filter, TextureWrap wrap, bool mips) {
+namespace {
+GLint GlWrap(TextureWrap wrap) {
+    switch (wrap) {
+        case TextureWrap::Clamp:
+            return GL_CLAMP_TO_EDGE;
+        case TextureWrap::MirroredRepeat:
+            return GL_MIRRORED_REPEAT;
+        case TextureWrap::Repeat:
+            break;
+    }
+    return GL_REPEAT;
+}
+}  // namespace
+
+void ApplyGlSampler(unsigned glTarget, TextureFilter filter, TextureWrap wrapU, TextureWrap wrapV, bool mips) {
     GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
     switch (filter) {
         case TextureFilter::Point:
@@ -213,15 +227,14 @@ void ApplyGlSampler(unsigned glTarget, TextureFilter filter, TextureWrap wrap, b
             minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
             break;
     }
-    const GLint glWrap = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(glTarget, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(glTarget, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexParameteri(glTarget, GL_TEXTURE_WRAP_S, glWrap);
-    glTexParameteri(glTarget, GL_TEXTURE_WRAP_T, glWrap);
+    glTexParameteri(glTarget, GL_TEXTURE_WRAP_S, GlWrap(wrapU));
+    glTexParameteri(glTarget, GL_TEXTURE_WRAP_T, GlWrap(wrapV));
 }
 
 void Texture::ApplySampler() {
-    ApplyGlSampler(GL_TEXTURE_2D, Filter, Wrap, _mipChain && _glHasMips);
+    ApplyGlSampler(GL_TEXTURE_2D, Filter, Wrap, Wrap, _mipChain && _glHasMips);
     _glWrap = Wrap;
     _glFilter = Filter;
     _glSamplerSet = true;

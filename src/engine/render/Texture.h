@@ -18,13 +18,16 @@
 
 namespace eng {
 
-enum class TextureWrap { Repeat, Clamp };
+// Repeat: the picture tiles. Clamp: its edge texels go on. MirroredRepeat: it tiles, every other copy mirrored (so
+// the picture and its mirror image meet at their shared edge).
+enum class TextureWrap { Repeat, Clamp, MirroredRepeat };
 // Point: nearest texel. Bilinear: linear within a mipmap level (nearest level). Trilinear: linear across levels.
 enum class TextureFilter { Point, Bilinear, Trilinear };
 
-// Sets the filter and wrap of the texture bound to glTarget (GL_TEXTURE_2D or GL_TEXTURE_2D_ARRAY); with mips the
-// minification filter uses its mipmap chain. Renderer side: needs a current context.
-void ApplyGlSampler(unsigned glTarget, TextureFilter filter, TextureWrap wrap, bool mips);
+// Sets the filter and the wrap across (u) and up (v) of the texture bound to glTarget (GL_TEXTURE_2D or
+// GL_TEXTURE_2D_ARRAY); with mips the minification filter uses its mipmap chain. Renderer side: needs a current
+// context.
+void ApplyGlSampler(unsigned glTarget, TextureFilter filter, TextureWrap wrapU, TextureWrap wrapV, bool mips);
 
 class Texture {
 public:

@@ -140,18 +140,23 @@ void TextureArray::Upload() {
         }
         std::vector<std::pair<int, Levels>>().swap(_waiting);
     }
-    if (!_glSamplerSet || _glWrap != Wrap || _glFilter != Filter) ApplySampler();
+    if (!SamplerCurrent()) ApplySampler();
+}
+
+bool TextureArray::SamplerCurrent() const {
+    return _glSamplerSet && _glWrapU == WrapU && _glWrapV == WrapV && _glFilter == Filter;
 }
 
 void TextureArray::ApplySampler() {
-    ApplyGlSampler(GL_TEXTURE_2D_ARRAY, Filter, Wrap, _levelCount > 1);
-    _glWrap = Wrap;
+    ApplyGlSampler(GL_TEXTURE_2D_ARRAY, Filter, WrapU, WrapV, _levelCount > 1);
+    _glWrapU = WrapU;
+    _glWrapV = WrapV;
     _glFilter = Filter;
     _glSamplerSet = true;
 }
 
 unsigned TextureArray::GlHandle() {
-    if (!_gl || !_waiting.empty() || !_glSamplerSet || _glWrap != Wrap || _glFilter != Filter) {
+    if (!_gl || !_waiting.empty() || !SamplerCurrent()) {
         Upload();
         Forget(this);
     }

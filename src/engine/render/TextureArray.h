@@ -33,7 +33,9 @@ public:
     TextureArray& operator=(const TextureArray&) = delete;
 
     std::string Name;
-    TextureWrap Wrap = TextureWrap::Repeat;
+    // The wrap across (u) and up (v).
+    TextureWrap WrapU = TextureWrap::Repeat;
+    TextureWrap WrapV = TextureWrap::Repeat;
     TextureFilter Filter = TextureFilter::Bilinear;
 
     int Width() const { return _width; }
@@ -68,6 +70,7 @@ public:
 private:
     void Upload();
     void ApplySampler();
+    bool SamplerCurrent() const;
 
     int _width;
     int _height;
@@ -77,7 +80,8 @@ private:
     std::vector<std::pair<int, Levels>> _waiting;
     unsigned _gl = 0;
     bool _glSamplerSet = false;
-    TextureWrap _glWrap = TextureWrap::Repeat;
+    TextureWrap _glWrapU = TextureWrap::Repeat;
+    TextureWrap _glWrapV = TextureWrap::Repeat;
     TextureFilter _glFilter = TextureFilter::Bilinear;
 };
 
