@@ -82,11 +82,8 @@ int main(int argc, char** argv) {
     config.fixedStep = args.Has("--fixed-step");
     // Anti-aliasing: the renderer draws the window's frames into a multisampled target of its own and resolves it
     // into the window every frame, so smooth edges reach the screen (and the screenshots) on every platform; the
-    // window itself then needs no samples (a multisampled window could not take the resolved copy). The first
-    // frame goes straight into the window, so the title shows without waiting for the driver's first resolve
-    // (a one-time compile of about 0.1 s on a software rasteriser); every later frame is smooth. The title's
-    // first picture differs only along a few quad edges that fall between pixel rows.
-    renderer.SetWindowSamples(config.msaaSamples, /*fromSecondFrame=*/true);
+    // window itself then needs no samples (a multisampled window could not take the resolved copy).
+    renderer.SetWindowSamples(config.msaaSamples);
     config.msaaSamples = 0;
     // A hidden page or window, or one that lost the focus to another window, pauses a running game, as the pause
     // button would; coming back leaves it paused until the player resumes.

@@ -1,8 +1,7 @@
 // Smooth edges on screen: the game drawn as the application draws the window (into the renderer's multisampled
 // window target, resolved into the window), then read back from the window itself. Along the silhouettes of a
 // head and of the bomb, the pixels where the body meets the sky take in-between colours; drawn straight into a
-// window without samples, they step from body to sky with nothing in between. A renderer told to start its samples
-// with the second frame draws the first one hard and the next ones smooth.
+// window without samples, they step from body to sky with nothing in between.
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
@@ -30,21 +29,18 @@ class EdgeSmoothingTest : public testsupport::AssetGameFixture {
 protected:
     // The window's pixels after one frame drawn with these window samples.
     std::vector<eng::Color32> DrawWindow(int samples) {
+        testsupport::GlTestContext* gl = testsupport::GlTestContext::Get(Width, Height);
         eng::Renderer renderer;
         renderer.SetWindowSamples(samples);
-        return DrawWindowWith(renderer, "edges-samples" + std::to_string(samples));
-    }
-    // The window's pixels after this renderer's next frame (also saved as a picture of that name).
-    std::vector<eng::Color32> DrawWindowWith(eng::Renderer& renderer, const std::string& name) {
-        testsupport::GlTestContext* gl = testsupport::GlTestContext::Get(Width, Height);
         renderer.Render(scene);
         renderer.PresentToWindow();
         std::vector<eng::Color32> pixels(static_cast<size_t>(Width) * Height);
         const std::vector<uint8_t> raw = gl->ReadPixels();
         std::memcpy(pixels.data(), raw.data(), raw.size());
         for (auto& c : pixels) c.a = 255;
-        eng::Screenshot::WritePng((std::filesystem::path(TRW_TEST_SHOTS_DIR) / (name + ".png")).string(), Width, Height,
-                                  pixels);
+        eng::Screenshot::WritePng(
+            (std::filesystem::path(TRW_TEST_SHOTS_DIR) / ("edges-samples" + std::to_string(samples) + ".png")).string(),
+            Width, Height, pixels);
         return pixels;
     }
     static glm::vec3 Rgb(eng::Color32 c) { return {c.r, c.g, c.b}; }
@@ -112,19 +108,5 @@ TEST_F(EdgeSmoothingTest, SilhouettesOfAHeadAndTheBombAreSmoothOnScreen) {
     EXPECT_GT(SmoothShare(hard, smooth, head, headRadius), 0.5f) << "the head's silhouette";
     EXPECT_GT(SmoothShare(hard, smooth, bomb, bombRadius), 0.5f) << "the bomb's silhouette";
     EXPECT_EQ(SmoothShare(hard, hard, bomb, bombRadius), 0.f) << "the measure finds no smoothing where there is none";
-
-    // Samples from the second frame on: the first frame is the hard picture, drawn straight into the window; the
-    // next ones are smooth.
-    eng::Renderer later;
-    later.SetWindowSamples(2, /*fromSecondFrame=*/true);
-    EXPECT_EQ(later.WindowSamples(), 0);
-    const std::vector<eng::Color32> first = DrawWindowWith(later, "edges-later-first");
-    EXPECT_TRUE(first == hard) << "the first frame goes straight into the window";
-    EXPECT_GT(later.WindowSamples(), 0);
-    for (const char* name : {"edges-later-second", "edges-later-third"}) {
-        const std::vector<eng::Color32> next = DrawWindowWith(later, name);
-        EXPECT_GT(SmoothShare(hard, next, head, headRadius), 0.5f) << name;
-        EXPECT_GT(SmoothShare(hard, next, bomb, bombRadius), 0.5f) << name;
-    }
     gm->PauseToggle();
 }

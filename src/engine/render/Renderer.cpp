@@ -545,9 +545,8 @@ Renderer::~Renderer() {
 void Renderer::StartUp() {
     Gpu& g = *_gpu;
     g.Init();
-    // The window's target, asked about after the first frame (BindWindow), so nothing waits for it now (made at
-    // the second frame when the first goes straight into the window).
-    if (WindowSamplesNow()) {
+    // The window's target, asked about after the first frame (BindWindow), so nothing waits for it now.
+    if (_windowSamples > 0) {
         _window =
             std::make_unique<RenderTarget>(std::max(1, Screen::Width()), std::max(1, Screen::Height()), _windowSamples);
         _window->CreateUnverified();
@@ -731,28 +730,22 @@ void Renderer::Render(Scene& scene, Camera& camera) {
     _stats.TotalSeconds = std::chrono::duration<double>(Clock::now() - started).count();
 }
 
-void Renderer::SetWindowSamples(int samples, bool fromSecondFrame) {
+void Renderer::SetWindowSamples(int samples) {
     samples = std::max(0, samples);
-    _samplesFromSecondFrame = fromSecondFrame;
     if (samples == _windowSamples) return;
     _windowSamples = samples;
     _window.reset();
 }
 
 int Renderer::WindowSamples() const {
-    if (!WindowSamplesNow()) return 0;
     return _window ? _window->Samples() : _windowSamples;
 }
 
 void Renderer::BindWindow() {
-    if (WindowSamplesNow()) {
+    if (_windowSamples > 0) {
         const int w = std::max(1, Screen::Width()), h = std::max(1, Screen::Height());
-        if (!_window || _window->Width() != w || _window->Height() != h) {
-            const bool deferredStart = !_window && _samplesFromSecondFrame;
+        if (!_window || _window->Width() != w || _window->Height() != h)
             _window = std::make_unique<RenderTarget>(w, h, _windowSamples);
-            // The one StartUp leaves to the second frame is made as StartUp makes it: asked about later.
-            if (deferredStart) _window->CreateUnverified();
-        }
         // One made unasked by StartUp is asked about a while after the first frame: asked sooner, the question
         // waits for the driver to finish the first frames (in a browser over SwiftShader, 0.2 s for the first).
         // A refused one has shown nothing until then, and falls back below.
@@ -767,7 +760,6 @@ void Renderer::BindWindow() {
 }
 
 void Renderer::PresentToWindow() {
-    ++_framesPresented;
     if (!_window) return;
     // Resolved into a texture of the same format, then drawn into the window: a blit straight from the samples
     // into the window needs the window's format to match, which a page canvas without alpha does not.

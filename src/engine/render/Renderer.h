@@ -82,11 +82,8 @@ public:
                     const glm::mat4& toClip, glm::ivec2 viewport);
 
     // Draw the window's frames with this many samples per pixel (0: straight into the window). GL may round the
-    // count up; a target it refuses falls back to the window itself, with a warning. With fromSecondFrame the
-    // first presented frame goes straight into the window and the samples start with the next one: a software
-    // rasteriser compiles its multisample resolve at the first resolve (about 0.1 s on Mesa's), which the first
-    // picture on screen then does not wait for.
-    void SetWindowSamples(int samples, bool fromSecondFrame = false);
+    // count up; a target it refuses falls back to the window itself, with a warning.
+    void SetWindowSamples(int samples);
     // The samples the window's frames are drawn with (0 when they go straight into the window).
     int WindowSamples() const;
     // Resolves the frame drawn for the window into the window's own framebuffer and leaves that bound (nothing to
@@ -101,13 +98,9 @@ public:
 private:
     // Binds the framebuffer the window's frames are drawn into.
     void BindWindow();
-    // Whether the window's samples are in use for the frame being drawn.
-    bool WindowSamplesNow() const { return _windowSamples > 0 && (!_samplesFromSecondFrame || _framesPresented > 0); }
 
     std::unique_ptr<Gpu> _gpu;
     int _windowSamples = 0;
-    bool _samplesFromSecondFrame = false;
-    uint64_t _framesPresented = 0;
     std::unique_ptr<RenderTarget> _window;
     static constexpr uint64_t VerifyWindowAfterFrames = 30;  // the frame that asks about StartUp's window target
     uint64_t _framesRendered = 0;
