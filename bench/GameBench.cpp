@@ -162,7 +162,10 @@ static void BM_GameOverWithANewBest(benchmark::State& state) {
     if (!g.Ok()) return state.SkipWithError(g.Error().c_str());
     std::filesystem::remove(settings);
     eng::Settings::Open(settings);  // a real file, as the game stores its best (the benchmarks' game has none)
-    std::vector<double> seconds, onCpu, allocations;
+    // The music's queue entry (OpenAL Soft's, every tenth of a second of sound) is told apart by the trace.
+    constexpr const char* MusicQueue[] = {"alSourceQueueBuffers"};
+    benchsupport::SetAllocationsApart(MusicQueue, 1);
+    std::vector<double> seconds, onCpu, allocations, besideMusic;
     const int savesBefore = eng::Settings::SaveCount();
     int64_t games = 0;
     for (auto _ : state) {
@@ -178,17 +181,20 @@ static void BM_GameOverWithANewBest(benchmark::State& state) {
         const benchsupport::AllocationCounts before = benchsupport::Allocations();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadCpu();
+        benchsupport::StartAllocationTrace();
         state.ResumeTiming();
         g.Parts.Game->TestForceGameOver();
         const double callCpu = threadCpu() - cpuStart;
         const benchsupport::FrameTimes frame = g.Step();
         state.PauseTiming();
+        const size_t madeBesideMusic = benchsupport::StopAllocationTrace();
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const benchsupport::AllocationCounts made = benchsupport::Allocations() - before;
         if (games++ >= 2) {
             seconds.push_back(1e6 * (took - (frame.Frame - frame.GameCpu())));
             onCpu.push_back(1e6 * (callCpu + frame.GameCpuOnCpu()));
             allocations.push_back(static_cast<double>(made.Game));
+            besideMusic.push_back(static_cast<double>(madeBesideMusic));
         }
         state.ResumeTiming();
     }
@@ -197,6 +203,8 @@ static void BM_GameOverWithANewBest(benchmark::State& state) {
     const benchsupport::Distribution allocs = benchsupport::Summarise(allocations);
     state.counters["allocs_p50"] = allocs.Median;
     state.counters["allocs_max"] = allocs.Max;
+    state.counters["allocs_beside_music_max"] = benchsupport::Summarise(besideMusic).Max;
+    benchsupport::SetAllocationsApart(nullptr, 0);
     state.counters["saves"] = eng::Settings::SaveCount() - savesBefore;
     state.counters["best"] = g.Parts.Game->Best();
     std::filesystem::remove(settings);

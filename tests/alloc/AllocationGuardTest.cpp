@@ -260,15 +260,19 @@ TEST_F(AllocationGuard, GameOverAndGameStartAllocateNothing) {
 }
 
 // A game over with a new best, twice: the record posted and the settings file written (temporary file, flush,
-// rename). The last miss ends both games (a second bomb so soon would find the first one's explosion still sounding,
-// which no real game does).
+// rename); the second score is a digit longer than any before (its texts, the record and the file grow by one).
+// The last miss ends both games (a second bomb so soon would find the first one's explosion still sounding, which
+// no real game does).
 TEST_F(AllocationGuard, GameOverWithANewBestAllocatesNothing) {
     const int posts = game->Parts.Game->StatsPostCount();
     const int saves = eng::Settings::SaveCount();
     for (int i = 0; i < 2; ++i) {
         game->Start();
         game->Frames(2, "the first frames of a game");
-        game->HeadForANewBest();
+        if (i == 0)
+            game->HeadForANewBest();
+        else
+            game->Parts.Game->TestSetScore(game->Parts.Game->Best() * 10 + 9);
         EXPECT_EQ(game->MissesEndTheGame(), 0u);
         EXPECT_EQ(game->Parts.Game->CurrentState, GameManager::State::Over);
     }

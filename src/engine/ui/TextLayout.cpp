@@ -97,6 +97,14 @@ void TextLayout::Build(Font* font, std::string_view text, const TextLayoutSettin
     _spans.clear();
     _quads.clear();
     _lines.clear();
+    // Room for a short text made once: a label whose text grows by a character in play (a score gaining a
+    // digit) then lays out again without growing its lists.
+    if (_items.capacity() < ShortText) {
+        _items.reserve(ShortText);
+        _quads.reserve(ShortText);
+        _spans.reserve(4);
+        _lines.reserve(4);
+    }
     _totalLines = 0;
     _lineHeight = 0.f;
     if (!font || text.empty()) return;

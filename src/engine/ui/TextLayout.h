@@ -87,6 +87,7 @@ private:
         float Width = 0.f;
     };
 
+    static constexpr size_t ShortText = 32;  // characters a layout has room for from its first build
     std::vector<Item> _items;
     std::vector<Span> _spans;
     std::vector<GlyphQuad> _quads;
