@@ -2,7 +2,10 @@
 // and for the bare clear-and-swap program beside it (bench/bare), started alternately in one run so the machine's
 // load falls on both alike. Each start is timed from just before the process is spawned to the moment its
 // "TRW first frame after" line arrives on the pipe; the process is then stopped. Counters: the medians of each,
-// their ratio, and the game's extra milliseconds.
+// their ratio, and the game's extra milliseconds. The bare program asks for a 2-sample window, which on Mesa's
+// software driver costs it a one-time compile at window creation; the game's window has no samples (its renderer
+// has a multisampled target of its own). So the bare program is also started with a window like the game's
+// (`plain_ms`, `ratio_plain`).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -74,22 +77,29 @@ static void BM_StartupToFirstFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     const std::string settings = "/tmp/trw-bench-startup-" + std::to_string(getpid()) + ".json";
-    std::vector<double> gameMs, bareMs;
-    // One start of each, unmeasured: the files are in the page cache for both before timing begins.
+    std::vector<double> gameMs, bareMs, plainMs;
+    const std::vector<std::string> plainWindow = {"--samples", "0"};
+    // One start of each, unmeasured: the files are in the page cache for all before timing begins.
     TimeToFirstFrame(game, {"--headless", "--settings", settings});
     TimeToFirstFrame(bare, {});
+    TimeToFirstFrame(bare, plainWindow);
     for (auto _ : state) {
         const double g = TimeToFirstFrame(game, {"--headless", "--settings", settings});
         const double b = TimeToFirstFrame(bare, {});
-        if (g < 0.0 || b < 0.0) return state.SkipWithError("a program ended before its first frame");
+        const double p = TimeToFirstFrame(bare, plainWindow);
+        if (g < 0.0 || b < 0.0 || p < 0.0) return state.SkipWithError("a program ended before its first frame");
         gameMs.push_back(g);
         bareMs.push_back(b);
+        plainMs.push_back(p);
     }
     std::remove(settings.c_str());
     const auto gm = benchsupport::Summarise(gameMs), bm = benchsupport::Summarise(bareMs);
+    const auto pm = benchsupport::Summarise(plainMs);
     state.counters["game_ms"] = gm.Median;
     state.counters["bare_ms"] = bm.Median;
     state.counters["ratio"] = bm.Median > 0.0 ? gm.Median / bm.Median : 0.0;
     state.counters["extra_ms"] = gm.Median - bm.Median;
+    state.counters["plain_ms"] = pm.Median;
+    state.counters["ratio_plain"] = pm.Median > 0.0 ? gm.Median / pm.Median : 0.0;
 }
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(15)->Unit(benchmark::kMillisecond);
