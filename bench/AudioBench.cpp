@@ -7,9 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -45,6 +47,12 @@ static void BM_AudioFrameWithStreamedMusic(benchmark::State& state) {
     music->Clip = eng::AudioClip::FromBytes(FixtureBytes("music.ogg"), "music", "music.ogg");
     music->Loop = true;
     music->Play();
+    // The stream is opened on the source's worker: measure the frames once it sounds, not its opening.
+    for (int i = 0; i < 600 && music->Starting(); ++i) {
+        scene.StepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (music->Starting()) return state.SkipWithError("the music never started");
     scene.StepFrames(3);
     benchsupport::AllocationScope allocations;
     int64_t frames = 0;

@@ -126,7 +126,8 @@ void AudioManager::PrepareOneShots() {
     const std::string_view suffix = gm && gm->Language == Strings::EN ? "|en" : "|zh";
     if (_sfx) {
         _sfx->PrepareOneShot(_sliceClip, eng::AudioSource::OneShotVoices);
-        _sfx->PrepareOneShot(_explosionClip);
+        // Two: a player who starts again at once can cut the next game's bomb while the last one still sounds.
+        _sfx->PrepareOneShot(_explosionClip, 2);
     }
     if (_voice)
         for (const auto& [key, clip] : _voices)

@@ -178,6 +178,9 @@ TEST_F(AudioManagerTest, TheFirstFrameStartsTheMusicAndItIsNeverRestarted) {
     Frames(1);  // the controller's first frame
     ASSERT_TRUE(audio()->IsBgmPlaying());
     EXPECT_EQ(audio()->BgmSource()->PlayingClip()->Name(), "anthem");
+    // The track is read on the source's worker (slow on a loaded machine); it is heard from its first sound.
+    ASSERT_TRUE(audiotest::FramesUntil(
+        scene, [&] { return !audio()->BgmSource()->Starting(); }, 10.0));
     audiotest::FramesFor(scene, 0.3);
     const float before = audio()->BgmSource()->PlaybackSeconds();
     ASSERT_GT(before, 0.1f);

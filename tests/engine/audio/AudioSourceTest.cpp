@@ -38,12 +38,17 @@ protected:
         source = node->AddComponent<AudioSource>();
     }
     void TearDown() override {
+        // A loopback device mixes only when asked: a later test in this process gets a device of its own again.
+        if (_loopback) AudioDevice::Shutdown();
         AudioDevice::SetEnabled(true);
         AudioListener::SetVolume(1.f);
         Paths::SetDataFolder(_previous);
     }
 
+    bool OpenLoopback();
+
     std::string _previous;
+    bool _loopback = false;
     std::shared_ptr<AudioClip> tone, chirp, music;
     Scene scene;
     Node* node = nullptr;
@@ -185,7 +190,10 @@ TEST_F(AudioSourceTest, StreamedMusicIsToppedUpFrameByFrame) {
     ASSERT_TRUE(music->Streamed());
     source->Clip = music;
     source->Play();
-    // Play past what the first fill of the queue holds: only refilled buffers keep it going.
+    // The stream opens on the source's worker; from its first sound, play past what the first fill of the queue
+    // holds: only refilled buffers keep it going.
+    ASSERT_TRUE(FramesUntil(
+        scene, [&] { return !source->Starting(); }, 10.0));
     FramesFor(scene, AudioSource::StreamQueueSeconds + 0.5);
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_GT(source->PlaybackSeconds(), AudioSource::StreamQueueSeconds);
@@ -370,8 +378,13 @@ std::shared_ptr<AudioClip> Sine(float seconds, int amplitude) {
 
 }  // namespace
 
+bool AudioSourceTest::OpenLoopback() {
+    _loopback = AudioDevice::OpenLoopback(LoopRate);
+    return _loopback;
+}
+
 TEST_F(AudioSourceTest, TheMixHearsVolumeListenerGainAndOverlappingOneShots) {
-    if (!AudioDevice::OpenLoopback(LoopRate)) GTEST_SKIP() << "OpenAL without the loopback extension";
+    if (!OpenLoopback()) GTEST_SKIP() << "OpenAL without the loopback extension";
     auto sine = Sine(2.f, 4000);
     EXPECT_LT(RenderedLevel(), 1.0);  // silence before anything plays
 
@@ -410,7 +423,7 @@ TEST_F(AudioSourceTest, TheMixHearsVolumeListenerGainAndOverlappingOneShots) {
 // scale, which a waveform's crest may touch for a sample or two, with no flat tops (clipped, the sum would sit on
 // the rails for most of every cycle and crackle).
 TEST_F(AudioSourceTest, ALoudMixIsLimitedInsteadOfClipped) {
-    if (!AudioDevice::OpenLoopback(LoopRate)) GTEST_SKIP() << "OpenAL without the loopback extension";
+    if (!OpenLoopback()) GTEST_SKIP() << "OpenAL without the loopback extension";
     EXPECT_TRUE(AudioDevice::Limited());
     auto loud = Sine(2.f, 30000);
     for (int i = 0; i < AudioSource::OneShotVoices; ++i) source->PlayOneShot(loud);
@@ -434,7 +447,7 @@ TEST_F(AudioSourceTest, ALoudMixIsLimitedInsteadOfClipped) {
 // without a jump (a cut would leave a step of up to the waveform's height: a click), and once the fade is over
 // only the new sound plays.
 TEST_F(AudioSourceTest, PlayOverASoundingVoiceFadesInsteadOfCutting) {
-    if (!AudioDevice::OpenLoopback(LoopRate)) GTEST_SKIP() << "OpenAL without the loopback extension";
+    if (!OpenLoopback()) GTEST_SKIP() << "OpenAL without the loopback extension";
     std::vector<int16_t> a(static_cast<size_t>(LoopRate)), b(a.size());
     for (size_t i = 0; i < a.size(); ++i) {
         a[i] = static_cast<int16_t>(12000 * std::sin(2.0 * 3.14159265358979 * 441.0 * (i + 0.25 * LoopRate / 441.0) /
