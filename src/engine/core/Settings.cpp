@@ -13,12 +13,16 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -264,6 +268,130 @@ void RemoveStaleTemps(const std::string& target) {
         Log::Info(App::Tagged("settings: removed ") + std::to_string(removed) +
                   " unfinished save(s) left by a stopped copy of the game");
 }
+
+// Writes `text` to `path` whole or not at all: a temporary file of this writer's own (its name built in `temp`, kept
+// from write to write), flushed to the disk, then renamed over the old file. On failure the old file is kept, the
+// temporary one removed and `failure` holds the warning line. Allocates nothing once its buffers are warm.
+bool WriteWhole(const std::string& path, const std::string& text, std::string& temp, std::string& failure) {
+    UniqueTempName(path, temp);
+    const int fd = CreateTemp(temp, path);
+    bool written = fd >= 0;
+    for (size_t done = 0; written && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<size_t>(n);
+    }
+    // On the disk before the rename, so a power cut leaves the old file or the new one, never an empty one.
+    written = written && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    if (fd >= 0 && ::close(fd) != 0) written = false;
+    if (!written) {
+        failure = App::Tagged("settings: cannot write ") + temp + ": " + std::strerror(writeErrno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameErrno = errno;
+        failure = App::Tagged("settings: cannot replace ") + path + ": " + std::strerror(renameErrno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The one thread that waits for the disk on the game's behalf. The game's thread hands it a finished text and goes
+// on with its frame; a text handed while an older one still waits replaces it (the newest values win, and a slider
+// dragged over a slow disk costs one write at a time). It writes one text at a time, and only it writes while it is
+// busy. Its warning lines are taken back by the game's thread, which logs them (the log's sinks belong to that
+// thread). The thread starts with the first text; at exit whatever was handed to it is written before it ends.
+class Writer {
+public:
+    // The texts travel between three buffers (the game's and these two); each has room for the game's keys from the
+    // start, so that no hand-off once warm finds a buffer that must grow.
+    Writer() {
+        _waitingText.reserve(1024);
+        _writingText.reserve(1024);
+    }
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_one();
+        if (_thread.joinable()) _thread.join();
+    }
+
+    // Takes `text` by swapping buffers with the waiting one, so no storage changes hands and none is made once warm.
+    void Hand(const std::string& path, std::string& text) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _waitingPath.assign(path);
+            _waitingText.swap(text);
+            _waiting = true;
+            if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
+        }
+        _wake.notify_one();
+    }
+
+    // Waits until every text handed over is on the disk (or failed), then moves the warning lines not yet taken
+    // into `failures`. Returns at once when nothing was handed.
+    void WaitIdle(std::vector<std::string>& failures) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _idle.wait(lock, [this] { return !_waiting && !_busy; });
+        TakeFailures(failures);
+    }
+    // The warning lines of writes finished so far, without waiting for one in progress.
+    void TakeFailuresNow(std::vector<std::string>& failures) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        TakeFailures(failures);
+    }
+
+private:
+    void TakeFailures(std::vector<std::string>& failures) {
+        if (!_failures.empty()) failures.swap(_failures);
+    }
+
+    void Run() {
+        std::string failure;
+        std::unique_lock<std::mutex> lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return _waiting || _stopping; });
+            if (!_waiting) return;  // stopping, and everything handed over is written
+            _writingPath.swap(_waitingPath);
+            _writingText.swap(_waitingText);
+            _waiting = false;
+            _busy = true;
+            lock.unlock();
+            const bool ok = WriteWhole(_writingPath, _writingText, _temp, failure);
+            lock.lock();
+            _busy = false;
+            if (!ok) _failures.push_back(failure);
+            if (!_waiting) _idle.notify_all();
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake, _idle;
+    std::thread _thread;
+    std::string _waitingPath, _waitingText;         // the newest text handed over, not yet begun
+    std::string _writingPath, _writingText, _temp;  // the writer's own while it writes (no lock held)
+    bool _waiting = false, _busy = false, _stopping = false;
+    std::vector<std::string> _failures;
+};
+
+Writer& TheWriter() {
+    static Writer writer;
+    return writer;
+}
+
+// Waits for the writer, then logs its failed writes, each once. Returns false when one had failed.
+bool FinishBackgroundWrites() {
+    std::vector<std::string> failures;
+    TheWriter().WaitIdle(failures);
+    for (const std::string& line : failures) Log::Warning(line);
+    return failures.empty();
+}
 #endif
 
 #ifdef __EMSCRIPTEN__
@@ -309,6 +437,10 @@ std::string Settings::DefaultPath() {
 }
 
 void Settings::Open(const std::string& path) {
+#ifndef __EMSCRIPTEN__
+    // The old store's writes end first: their failures are logged, and a file opened again is read whole.
+    FinishBackgroundWrites();
+#endif
     _path = path;
     _values.clear();
     _savePending = false;
@@ -427,9 +559,51 @@ void Settings::DeleteKey(const std::string& key) {
 }
 
 bool Settings::FlushPendingSave() {
+#ifdef __EMSCRIPTEN__
+    // localStorage is written at once and never waits for a disk.
     if (!_savePending) return true;
     _savePending = false;
     return Save();
+#else
+    // Failures of earlier writes are reported by the game's thread, once each.
+    bool ok = true;
+    {
+        std::vector<std::string> failures;
+        TheWriter().TakeFailuresNow(failures);
+        for (const std::string& line : failures) Log::Warning(line);
+        ok = failures.empty();
+    }
+    if (!_savePending) return ok;
+    _savePending = false;
+    ++_saveCount;
+    if (!CanWrite()) return false;
+    // Serialised here into a text kept from the last save (a save once warm allocates nothing); the writer waits
+    // for the disk.
+    static std::string text;
+    WriteJson(_values, text);
+    TheWriter().Hand(_path, text);
+    return ok;
+#endif
+}
+
+bool Settings::FinishWrites() {
+    const bool flushed = FlushPendingSave();
+#ifdef __EMSCRIPTEN__
+    return flushed;
+#else
+    return FinishBackgroundWrites() && flushed;
+#endif
+}
+
+bool Settings::CanWrite() {
+#ifndef __EMSCRIPTEN__
+    if (_path.empty()) return false;
+    if (_refused) {
+        Log::Warning(App::Tagged("settings: ") + _path + " is not a regular file; not saved");
+        return false;
+    }
+#endif
+    return true;
 }
 
 bool Settings::Save() {
@@ -447,40 +621,15 @@ bool Settings::Save() {
     if (!ok) Log::Warning(App::Tagged("settings: browser storage refused the save"));
     return ok;
 #else
-    if (_path.empty()) return false;
-    if (_refused) {
-        Log::Warning(App::Tagged("settings: ") + _path + " is not a regular file; not saved");
-        return false;
-    }
-    // Written with POSIX calls into texts kept from the last save: a save once warm (a new best score at game
-    // over) allocates nothing.
-    static std::string text, temp;
+    // The writer's texts are older than this one: they reach the disk first, and this write is the only one made
+    // while it runs, here on the caller's thread, so its result is this call's.
+    FinishBackgroundWrites();
+    if (!CanWrite()) return false;
+    static std::string text, temp, failure;
     WriteJson(_values, text);
-    UniqueTempName(_path, temp);
-    const int fd = CreateTemp(temp, _path);
-    bool written = fd >= 0;
-    for (size_t done = 0; written && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) done += static_cast<size_t>(n);
-    }
-    // On the disk before the rename, so a power cut leaves the old file or the new one, never an empty one.
-    written = written && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (fd >= 0 && ::close(fd) != 0) written = false;
-    if (!written) {
-        Log::Warning(App::Tagged("settings: cannot write ") + temp + ": " + std::strerror(writeErrno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), _path.c_str()) != 0) {
-        const int renameErrno = errno;
-        Log::Warning(App::Tagged("settings: cannot replace ") + _path + ": " + std::strerror(renameErrno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    if (WriteWhole(_path, text, temp, failure)) return true;
+    Log::Warning(failure);
+    return false;
 #endif
 }
 

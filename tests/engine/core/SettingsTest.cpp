@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 
 #include <filesystem>
 #include <functional>
@@ -325,6 +328,95 @@ TEST_F(SettingsTest, RequestedSavesWaitForTheEndOfTheFrameAndWriteTheNewestValue
     EXPECT_EQ(Settings::SaveCount(), 1) << "a frame without changes writes nothing";
     Settings::Open(file);
     EXPECT_FLOAT_EQ(Settings::GetFloat("TRW_Vol", -1.f), 1.f);
+}
+
+// The end of the frame hands its text to the writer thread and goes on; texts handed while the writer is still busy
+// replace one another, and the file ends with the newest values whole (the two keys always from the same frame).
+TEST_F(SettingsTest, ManySavesWhileTheWriterIsBusyEndWithTheNewestValues) {
+    Settings::Open(file);
+    constexpr int Frames = 300;
+    for (int i = 1; i <= Frames; ++i) {
+        Settings::SetInt("TRW_Best", i);
+        Settings::SetFloat("TRW_Vol", static_cast<float>(i) / Frames);
+        Settings::RequestSave();
+        EXPECT_TRUE(Settings::FlushPendingSave());
+    }
+    EXPECT_EQ(Settings::SaveCount(), Frames) << "every frame asked for its write";
+    EXPECT_TRUE(Settings::FinishWrites());
+    EXPECT_FALSE(TempFileLeft());
+    EXPECT_EQ(Read(), "{\n  \"TRW_Best\": 300,\n  \"TRW_Vol\": 1.0\n}\n");
+    // A direct save after handed ones is the last word.
+    Settings::SetInt("TRW_Best", 301);
+    Settings::RequestSave();
+    Settings::FlushPendingSave();
+    ASSERT_TRUE(Settings::Save());
+    EXPECT_TRUE(Settings::FinishWrites());
+    Settings::Open(file);
+    EXPECT_EQ(Settings::GetInt("TRW_Best", 0), 301);
+}
+
+// What a frame asked for is on the disk when the game quits: the platform waits for the writer, and a process that
+// ends right after the frame's hand-off (exit without the platform's goodbye) still has its last text written.
+TEST_F(SettingsTest, QuittingRightAfterARequestLeavesTheNewestValuesOnDisk) {
+    Settings::Open(file);
+    Settings::SetInt("TRW_Lang", 3);
+    Settings::RequestSave();
+    Settings::FlushPendingSave();
+    Settings::SetInt("TRW_Lang", 4);
+    Settings::RequestSave();
+    EXPECT_TRUE(Settings::FinishWrites());
+    EXPECT_FALSE(Settings::SavePending());
+    EXPECT_EQ(Read(), "{\n  \"TRW_Lang\": 4\n}\n") << "read straight after, without opening the store again";
+
+    // The dying process is a fresh run of this program (a fork would inherit a writer thread that is not there),
+    // which writes into the folder of this one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("TRW_SETTINGS_EXIT_FILE", file.c_str(), 0);
+    const std::string target = std::getenv("TRW_SETTINGS_EXIT_FILE");
+    EXPECT_EXIT(
+        {
+            Settings::Open(target);
+            Settings::SetInt("TRW_Lang", 5);
+            Settings::RequestSave();
+            Settings::FlushPendingSave();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("TRW_SETTINGS_EXIT_FILE");
+    EXPECT_EQ(Read(), "{\n  \"TRW_Lang\": 5\n}\n");
+}
+
+// A write that fails on the writer's thread (here the file grows past the process's file-size limit) is logged by
+// the game's thread word for word, once, and the old file stays as it was.
+TEST_F(SettingsTest, FailedBackgroundWriteIsLoggedOnceAndKeepsTheOldFile) {
+    Settings::Open(file);
+    Settings::SetInt("TRW_Best", 10);
+    ASSERT_TRUE(Settings::Save());
+    const std::string before = Read();
+    for (int k = 0; k < 100; ++k) Settings::SetInt("Key" + std::to_string(k), k);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    LogCapture log;
+    Settings::RequestSave();
+    EXPECT_TRUE(Settings::FlushPendingSave()) << "handed over; the disk is not waited for";
+    const bool finished = Settings::FinishWrites();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousSignal);
+    EXPECT_FALSE(finished);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(log.Lines()[0].text.rfind("TRW settings: cannot write " + file + ".tmp-", 0), 0u) << log.Lines()[0].text;
+    EXPECT_NE(log.Lines()[0].text.find(": File too large"), std::string::npos) << log.Lines()[0].text;
+    EXPECT_TRUE(Settings::FlushPendingSave());
+    EXPECT_TRUE(Settings::FinishWrites());
+    EXPECT_EQ(log.Lines().size(), 1u) << "logged once";
+    EXPECT_EQ(Read(), before);
+    EXPECT_FALSE(TempFileLeft());
+    EXPECT_EQ(Settings::GetInt("Key99", 0), 99) << "the game goes on with the values in memory";
 }
 
 // The file's text: one key a line in name order, floats with a fraction or an exponent, and a key that is not a

@@ -241,7 +241,7 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
         }
     }
     // A change asked for in the last frame or between frames still reaches the store.
-    Settings::FlushPendingSave();
+    Settings::FinishWrites();
     if (inFlight) glDeleteSync(inFlight);
     SDL_GL_DeleteContext(win.context);
     SDL_DestroyWindow(win.window);

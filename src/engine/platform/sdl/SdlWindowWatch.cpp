@@ -31,7 +31,7 @@ void SdlWindowWatch::OnEvent(const SDL_WindowEvent& event) {
 void SdlWindowWatch::SetVisible(bool visible) {
     if (_visible == visible) return;
     _visible = visible;
-    if (!visible) Settings::FlushPendingSave();
+    if (!visible) Settings::FinishWrites();
     if (_config.visibilityChanged) _config.visibilityChanged(visible);
 }
 
