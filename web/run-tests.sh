@@ -2,10 +2,11 @@
 # Runs every browser test (web/tests/*.test.mjs) in three groups, so a small machine is kept busy without a test
 # seeing a busier one than it can stand:
 #   - the page's scripted check run: minutes of software-rendered play, which keeps the cores busy;
-#   - beside it, the tests that mostly wait on the page and the servers (the collector's, the layouts', the
-#     published folder's), whose output is printed once they are done;
-#   - then, on their own, the rest: among them the tests that throttle the CPU or time the page's frames, which a
-#     busy machine would disturb. A new test file lands here unless it is named in the groups above.
+#   - beside it, the tests that mostly wait on the page and the servers and time nothing (the collector's and
+#     the layouts'), whose output is printed once they are done;
+#   - then, on their own, the rest: among them the tests that throttle the CPU, time the page's frames or wait on
+#     the service worker's cache (the published folder's), which a busy machine would disturb. A new test file
+#     lands here unless it is named in the groups above.
 # Each group is one node test run; the exit status fails if any of them failed.
 set -uo pipefail
 cd "$(dirname "$0")" || exit 1
@@ -16,7 +17,7 @@ alone=()
 for f in tests/*.test.mjs; do
   case "$(basename "$f")" in
     checkrun.test.mjs) ;;
-    collector.test.mjs | layout.test.mjs | publish.test.mjs) beside+=("$f") ;;
+    collector.test.mjs | layout.test.mjs) beside+=("$f") ;;
     *) alone+=("$f") ;;
   esac
 done
