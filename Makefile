@@ -59,12 +59,11 @@ test-release: release
 test-asan: asan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE program
 
-# The browser tests: Debian's chromium, driven by playwright-core from npm, against the page served on 127.0.0.1;
-# the page's check run beside the tests that mostly wait, then the others on their own (web/run-tests.sh).
+# The browser tests: Debian's chromium, driven by playwright-core from npm, against the page served on 127.0.0.1.
 test-web: web release
 	@TRW_SETUP_BROWSER=1 bash scripts/setup
 	@cd web && npm ci --no-audit --no-fund --loglevel=error
-	bash web/run-tests.sh
+	cd web && node --test --test-concurrency=1 tests/
 
 # Every C++ file must match .clang-format; `make format` is the fix.
 test-format: setup
