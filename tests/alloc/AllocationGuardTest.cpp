@@ -199,10 +199,13 @@ private:
 
 // What is measured apart: OpenAL Soft (1.19) allocates an entry for every buffer queued on a source, and the
 // music's stream queues one every tenth of a second, whatever the game does (this version has no way to rewrite a
-// playing buffer in place). The statistics record's post and the settings file written for a new best are counted:
-// they allocate nothing on this thread once warm. The scripted pointer events this program gives the blade are
-// queued between frames, outside what is counted.
-constexpr const char* Apart[] = {"alSourceQueueBuffers"};
+// playing buffer in place). Starting a sound hands its source's settings to the library's mixer thread in a record
+// taken from a free list that the mixer fills again as it catches up; when the mixer runs late (a loaded machine),
+// the list is empty and the library allocates one more, so how many a cut makes depends on the mixer thread's
+// timing, not on the game (about one run in five on a loaded CI machine). The statistics record's post and the
+// settings file written for a new best are counted: they allocate nothing on this thread once warm. The scripted
+// pointer events this program gives the blade are queued between frames, outside what is counted.
+constexpr const char* Apart[] = {"alSourceQueueBuffers", "alSourcePlayv"};
 
 class AllocationGuard : public ::testing::Test {
 protected:
