@@ -22,6 +22,7 @@
 
 #include "engine/core/AppInfo.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/SparePool.h"
 
 namespace eng {
 namespace {
@@ -59,25 +60,19 @@ void Release(Transfer* t) {
 }
 
 // Transfers back from the worker, for the next posts (main thread only).
-constexpr size_t KeptTransfers = 8;
-std::vector<std::unique_ptr<Transfer>>& Spare() {
-    static std::vector<std::unique_ptr<Transfer>> spare;
+SparePool<Transfer, 8>& Spare() {
+    static SparePool<Transfer, 8> spare;
     return spare;
 }
 
 Transfer* TakeTransfer() {
-    auto& spare = Spare();
-    if (spare.empty()) return new Transfer();
-    Transfer* t = spare.back().release();
-    spare.pop_back();
-    return t;
+    return Spare().Take();
 }
 
 // Keeps a finished transfer's storage for the next post; a large body or answer is given back.
 void Recycle(Transfer* t) {
     auto& spare = Spare();
-    if (spare.size() >= KeptTransfers) return Release(t);
-    if (spare.capacity() < KeptTransfers) spare.reserve(KeptTransfers);
+    if (spare.Full()) return Release(t);
     ReleaseHandle(t);
     for (std::string* text : {&t->body, &t->response})
         if (text->capacity() > HttpRequest::KeptBytes) std::string().swap(*text);
@@ -86,7 +81,7 @@ void Recycle(Transfer* t) {
     t->error.clear();
     t->status = 0;
     t->errorText[0] = 0;
-    spare.emplace_back(t);
+    spare.Keep(t);
 }
 
 size_t Receive(char* data, size_t size, size_t count, void* user) {

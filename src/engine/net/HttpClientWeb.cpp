@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/net/HttpClient.h"
+#include "engine/net/SparePool.h"
 
 namespace eng {
 namespace {
@@ -24,29 +25,24 @@ struct Transfer {
 };
 
 // Transfers whose fetch has ended, kept for the next posts with their storage.
-constexpr size_t KeptTransfers = 8;
-std::vector<std::unique_ptr<Transfer>>& Spare() {
-    static std::vector<std::unique_ptr<Transfer>> spare;
+SparePool<Transfer, 8>& Spare() {
+    static SparePool<Transfer, 8> spare;
     return spare;
 }
 
 Transfer* TakeTransfer() {
-    auto& spare = Spare();
-    if (spare.empty()) return new Transfer();
-    Transfer* t = spare.back().release();
-    spare.pop_back();
-    return t;
+    return Spare().Take();
 }
 
 void Recycle(Transfer* t) {
     auto& spare = Spare();
-    if (spare.size() >= KeptTransfers) {
+    if (spare.Full()) {
         delete t;
         return;
     }
     t->request = nullptr;
     t->response = nullptr;
-    spare.emplace_back(t);
+    spare.Keep(t);
 }
 
 }  // namespace
