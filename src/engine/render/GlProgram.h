@@ -1,5 +1,5 @@
 #pragma once
-// GlProgram: the one place that compiles GLSL ES 3.00 sources and links them into a GL program. Every program of
+// GlProgram: the one place that compiles GLSL ES sources and links them into a GL program. Every program of
 // the renderer (the materials' shaders and the overlay's) is made here, so a failure reads the same everywhere.
 //
 // Making a program comes in two steps. StartGlProgram hands both stages and the link to the driver and asks

@@ -1,6 +1,10 @@
 #include "engine/render/RenderTarget.h"
 
+#ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
+#else
+#include <GLES3/gl31.h>
+#endif
 
 #include <algorithm>
 
@@ -16,7 +20,7 @@ RenderTarget::~RenderTarget() {
     if (_fbo) glDeleteFramebuffers(1, &_fbo);
     if (_resolveFbo) glDeleteFramebuffers(1, &_resolveFbo);
     if (_color) {
-        if (_samples > 0)
+        if (_samples > 0 && _textureSamples == 0)
             glDeleteRenderbuffers(1, &_color);
         else
             glDeleteTextures(1, &_color);
@@ -38,6 +42,34 @@ GLuint ColorTexture(int w, int h) {
     glBindTexture(GL_TEXTURE_2D, 0);
     return tex;
 }
+
+// Whether the context can keep samples in a texture a shader reads (GL ES 3.1 and later). WebGL 2 cannot.
+bool CanSampleMultisampleTextures() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    return major > 3 || (major == 3 && minor >= 1);
+#endif
+}
+
+#ifndef __EMSCRIPTEN__
+// A multisampled colour texture; `samples` becomes the count the driver gave it, 0 when it gave none.
+GLuint MultisampleColorTexture(int w, int h, int& samples) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, tex);
+    // Fixed sample locations: the depth buffer beside it is a renderbuffer, and a mix needs them.
+    glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, w, h, GL_TRUE);
+    GLint given = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &given);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    samples = given;
+    return tex;
+}
+#endif
 }  // namespace
 
 bool RenderTarget::Create(bool verify) {
@@ -52,12 +84,28 @@ bool RenderTarget::Create(bool verify) {
     glGenRenderbuffers(1, &_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, _depth);
     if (_samples > 0) {
-        glGenRenderbuffers(1, &_color);
-        glBindRenderbuffer(GL_RENDERBUFFER, _color);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, _width, _height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
+        int depthSamples = _samples;
+#ifndef __EMSCRIPTEN__
+        if (CanSampleMultisampleTextures()) {
+            int given = _samples;
+            const GLuint tex = MultisampleColorTexture(_width, _height, given);
+            if (given > 0) {
+                _color = tex;
+                _textureSamples = depthSamples = given;  // every attachment must have the same count
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, _color, 0);
+            } else {
+                glDeleteTextures(1, &tex);
+            }
+        }
+#endif
+        if (_textureSamples == 0) {
+            glGenRenderbuffers(1, &_color);
+            glBindRenderbuffer(GL_RENDERBUFFER, _color);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, _width, _height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
+        }
         glBindRenderbuffer(GL_RENDERBUFFER, _depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_DEPTH_COMPONENT24, _width, _height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, depthSamples, GL_DEPTH_COMPONENT24, _width, _height);
     } else {
         _color = ColorTexture(_width, _height);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _color, 0);
@@ -122,6 +170,11 @@ bool RenderTarget::Resolve() {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
     }
     return true;
+}
+
+unsigned RenderTarget::SampleTexture() {
+    if (!_created) Create();
+    return _failed ? 0 : _textureSamples > 0 ? _color : 0;
 }
 
 unsigned RenderTarget::ResolvedTexture() {

@@ -1,6 +1,8 @@
 #pragma once
 // RenderTarget: an offscreen colour (RGBA 8-bit) and depth buffer a camera can draw into instead of the window
-// (tests, captures). With samples > 0 it is multisampled and resolved when read.
+// (tests, captures). With samples > 0 it is multisampled and resolved when read. Where GL can sample a
+// multisampled texture (GL ES 3.1 and later; not WebGL 2), the samples are kept in one, so a shader can read
+// them directly (SampleTexture); otherwise in a renderbuffer.
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +28,11 @@ public:
     // The GL texture holding the picture (resolving the samples into it first when multisampled); 0 when GL
     // refused the target. Leaves the default framebuffer bound.
     unsigned ResolvedTexture();
+    // The multisampled GL texture holding the samples themselves (a sampler2DMS reads it), made on first use;
+    // 0 when the samples are in a renderbuffer (no samples, or a GL that cannot sample them) or GL refused the
+    // target. TextureSamples is how many it holds (the driver may give more than were asked for).
+    unsigned SampleTexture();
+    int TextureSamples() const { return _textureSamples; }
 
     // ---- renderer side ----
     // Makes the framebuffer current for drawing (created on first use); false when GL refused it.
@@ -48,6 +55,7 @@ private:
     bool _created = false, _failed = false;
     bool _unverified = false;                     // made by CreateUnverified, GL not asked yet
     unsigned _fbo = 0, _color = 0, _depth = 0;    // drawing framebuffer (renderbuffers when multisampled)
+    int _textureSamples = 0;                      // > 0: _color is a multisampled texture with these samples
     unsigned _resolveFbo = 0, _resolveColor = 0;  // single-sample copy of a multisampled target
 };
 

@@ -18,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/Light.h"
+#include "engine/render/PresentPass.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderTarget.h"
@@ -125,11 +126,7 @@ struct Renderer::Gpu {
     PendingGlProgram overlayPending;
     GLint overlayToClip = -1, overlayAtlas = -1;
     bool overlayFailed = false;
-    // The copy of the window's multisampled frame into the window: one triangle over the whole view.
-    GLuint presentProgram = 0, presentVao = 0;
-    PendingGlProgram presentPending;
-    GLint presentFrame = -1;
-    bool presentFailed = false;
+    PresentPass present;  // the window's multisampled frame into the window
     GLuint instanceVbo = 0;
     GLuint white = 0;
     size_t quadVboBytes = 0, overlayVboBytes = 0, instanceBytes = 0;
@@ -173,9 +170,7 @@ struct Renderer::Gpu {
     void AssertPlain();
     // Hand the program to the driver to compile (without waiting), once.
     void StartOverlayProgram();
-    void StartPresentProgram();
     bool EnsureOverlayProgram();
-    bool EnsurePresentProgram();
     void EnsureIndexCapacity(uint32_t quads);
     static void Upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes);
     Shader::Program* ProgramFor(const Material& m, bool quads, bool mixed);
@@ -314,40 +309,6 @@ void Renderer::Gpu::LeavePlain() {
     glDepthMask(GL_TRUE);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     ResetCache();
-}
-
-void Renderer::Gpu::StartPresentProgram() {
-    if (presentProgram || presentFailed || presentPending.Started()) return;
-    static constexpr const char* Vertex = R"(#version 300 es
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-    // Pixel for pixel (the frame has the window's size), opaque whatever alpha the frame was left with.
-    static constexpr const char* Fragment = R"(#version 300 es
-precision mediump float;
-uniform sampler2D uFrame;
-out vec4 o_Color;
-void main() {
-    o_Color = vec4(texelFetch(uFrame, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
-}
-)";
-    presentPending = StartGlProgram("Present", Vertex, Fragment);
-}
-
-bool Renderer::Gpu::EnsurePresentProgram() {
-    if (presentProgram) return true;
-    if (presentFailed) return false;
-    StartPresentProgram();
-    presentProgram = FinishGlProgram(presentPending);
-    if (!presentProgram) {
-        presentFailed = true;
-        return false;
-    }
-    presentFrame = glGetUniformLocation(presentProgram, "uFrame");
-    glGenVertexArrays(1, &presentVao);
-    return true;
 }
 
 void Renderer::Gpu::EnsureIndexCapacity(uint32_t quads) {
@@ -536,10 +497,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(4, buffers);
     glDeleteTextures(1, &g.white);
     if (g.overlayProgram) glDeleteProgram(g.overlayProgram);
-    if (g.presentProgram) glDeleteProgram(g.presentProgram);
     DiscardGlProgram(g.overlayPending);
-    DiscardGlProgram(g.presentPending);
-    if (g.presentVao) glDeleteVertexArrays(1, &g.presentVao);
 }
 
 void Renderer::StartUp() {
@@ -552,7 +510,7 @@ void Renderer::StartUp() {
         _window->CreateUnverified();
     }
     g.StartOverlayProgram();
-    if (_windowSamples > 0) g.StartPresentProgram();
+    if (_window) g.present.Start(*_window);
     Shader::SpriteDefault()->StartProgram(true);
 }
 
@@ -761,23 +719,9 @@ void Renderer::BindWindow() {
 
 void Renderer::PresentToWindow() {
     if (!_window) return;
-    // Resolved into a texture of the same format, then drawn into the window: a blit straight from the samples
-    // into the window needs the window's format to match, which a page canvas without alpha does not.
-    const unsigned frame = _window->ResolvedTexture();
     Gpu& g = *_gpu;
     g.Init();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!frame || !g.EnsurePresentProgram()) return;
-    glViewport(0, 0, _window->Width(), _window->Height());
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(g.presentProgram);
-    glUniform1i(g.presentFrame, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, frame);
-    glBindVertexArray(g.presentVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (!g.present.Draw(*_window)) return;
     ++_stats.DrawCalls;
     g.LeavePlain();
 }
