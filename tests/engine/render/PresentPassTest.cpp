@@ -42,6 +42,7 @@ void main() { o_Color = vec4(0.95, 0.6, 0.2, 0.5); }
     glBindVertexArray(vao);
     glUseProgram(program);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glUseProgram(0);
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &vao);
 }
@@ -65,6 +66,8 @@ TEST(PresentPassTest, TheWindowShowsTheResolvedFrameOpaque) {
     present.Start(target);
     DrawSlantedTriangle(target);
     ASSERT_TRUE(present.Draw(target));
+    glUseProgram(0);  // as the renderer leaves GL for the tests after this one
+    glBindVertexArray(0);
     const std::vector<uint8_t> window = gl->ReadPixels();
     const std::vector<Color32> resolved = target.ReadPixels();  // GL's own resolve of the same samples
     ASSERT_EQ(window.size(), resolved.size() * 4);
