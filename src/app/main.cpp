@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
     };
     config.visibilityChanged = pauseWhenLeft;
     config.focusChanged = pauseWhenLeft;
+    // The first frame's work that needs no GL context begins while the platform makes the window and context.
+    config.starting = [] { trw::GameScene::StartAhead(); };
     // The window's target made and the first frame's programs handed to the driver, which compiles them while
     // the first frame builds the scene.
     config.contextReady = [&renderer] {

@@ -5,15 +5,25 @@
 #include "diagnostics/SelfTest.h"
 #include "diagnostics/TestRunner.h"
 #include "effects/SliceEffects.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UiLayout.h"
 #include "flying/Spawner.h"
 #include "game/GameManager.h"
 #include "game/KeyboardControls.h"
+#include "scene/Backdrop.h"
 #include "ui/UIManager.h"
 
 namespace trw {
+
+void GameScene::StartAhead() {
+    Backdrop::PaintSkyAhead();
+    eng::Font::LoadAhead(UIManager::FontAsset);
+    // The title's music starts in the first frame, which would otherwise wait for the device here.
+    eng::AudioDevice::OpenAhead();
+}
 
 GameSceneParts GameScene::Build(eng::Scene& scene) {
     GameSceneParts parts;

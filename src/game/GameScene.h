@@ -35,6 +35,11 @@ public:
     // Every component is added first and the references set; the objects are then switched on in the order the
     // controller expects (controller, audio, UI, blade), which runs their creation steps.
     static GameSceneParts Build(eng::Scene& scene);
+    // Begins the part of the first Build and its first frame that needs no window or GL context, on threads of
+    // its own: the sky painted, the font found, read, checked and set up, the audio device opened. The start-up
+    // calls it before the platform makes the window, so the two overlap; Build takes what was made (waiting for
+    // what is not done yet) and does itself whatever was not begun. Nothing it logs changes.
+    static void StartAhead();
 };
 
 }  // namespace trw

@@ -19,6 +19,7 @@
 #include "scene/Backdrop.h"
 #include "scene/BackgroundLines.h"
 #include "ui/Strings.h"
+#include "ui/UIManager.h"
 
 namespace trw {
 
@@ -130,7 +131,7 @@ eng::Node* SceneDressing::MistLayer(int i) const {
 // ---- background text lines ----
 
 void SceneDressing::BuildBackgroundLines() {
-    _bgFont = eng::Font::Load("Fonts/CJKFont");
+    _bgFont = eng::Font::Load(UIManager::FontAsset);
     if (!_bgFont) eng::Log::Error("TRW CJK font not found for background lines");
     eng::Camera* cam = eng::Camera::Main(*_owner.GetScene());
     eng::Canvas* canvas = BackgroundLines::MakeCanvas(*_owner.GetScene(), cam ? cam->GetNode() : nullptr);

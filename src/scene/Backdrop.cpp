@@ -4,10 +4,15 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Ahead.h"
+#include "engine/render/Color32.h"
 #include "engine/render/Texture.h"
 
 namespace trw {
 namespace {
+
+// The sky's texels, as the texture keeps them, painted by PaintSkyAhead's thread.
+eng::Ahead<std::vector<eng::Color32>> g_skyAhead;
 
 float Clamp01(float v) {
     return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
@@ -125,14 +130,28 @@ void Backdrop::PaintSky(glm::vec4* pixels) {
     }
 }
 
+void Backdrop::PaintSkyAhead() {
+    g_skyAhead.Begin([] {
+        std::vector<glm::vec4> painted(static_cast<size_t>(Side) * Side);
+        PaintSky(painted.data());
+        std::vector<eng::Color32> texels(painted.size());
+        std::transform(painted.begin(), painted.end(), texels.begin(), eng::Color32::FromVec4);
+        return texels;
+    });
+}
+
 std::shared_ptr<eng::Texture> Backdrop::MakeSkyTexture() {
-    std::vector<glm::vec4> pixels(static_cast<size_t>(Side) * Side);
-    PaintSky(pixels.data());
     auto tex = std::make_shared<eng::Texture>(Side, Side, false);
     tex->Name = "Background";
     // Clamped, so the sky's top row never bleeds into the silhouette at the bottom edge.
     tex->Wrap = eng::TextureWrap::Clamp;
-    tex->SetPixels(pixels);
+    if (std::optional<std::vector<eng::Color32>> texels = g_skyAhead.Take()) {
+        tex->SetPixels32(*texels);
+    } else {
+        std::vector<glm::vec4> pixels(static_cast<size_t>(Side) * Side);
+        PaintSky(pixels.data());
+        tex->SetPixels(pixels);
+    }
     tex->Apply(false, true);
     return tex;
 }

@@ -43,8 +43,12 @@ public:
 
     // The sky's pixels, bottom row first (row i from the bottom, column j from the left), as float colours.
     static void PaintSky(glm::vec4* pixels);
-    // The sky texture (no mipmaps, clamped at its edges), uploaded at the next draw and kept readable.
+    // The sky texture (no mipmaps, clamped at its edges), uploaded at the next draw and kept readable. Its pixels
+    // are the ones PaintSkyAhead made, when it was called, and painted now otherwise.
     static std::shared_ptr<eng::Texture> MakeSkyTexture();
+    // Begins painting the sky on a thread of its own (see eng::Ahead), for the next MakeSkyTexture: the start-up
+    // calls it before the window is made, so the ~10 ms of painting overlap the platform's own start.
+    static void PaintSkyAhead();
     // The mist strip: (0.8, 0.76, 0.95) with alpha 0.9 q², q falling from the centre to the edges.
     static std::shared_ptr<eng::Texture> MakeMistTexture();
 

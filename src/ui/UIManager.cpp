@@ -46,7 +46,7 @@ int UIManager::Lang() {
 void UIManager::Awake() {
     _gm = GameManager::Instance();
     FillByName();
-    _font = eng::Font::Load("Fonts/CJKFont");
+    _font = eng::Font::Load(FontAsset);
     if (!_font) eng::Log::Error("TRW CJK font not found in Resources/Fonts/CJKFont");
     if (SloganText) _sloganFontSize = SloganText->FontSize;
     ApplyFontToAll();

@@ -35,6 +35,9 @@ class GameManager;
 
 class UIManager : public eng::Component {
 public:
+    // The font every text of the game is shown in (the layout names it too).
+    static constexpr const char* FontAsset = "Fonts/CJKFont";
+
     // ---- widgets the scene sets (or found by name at creation) ----
     eng::Ref<eng::Node> HUD;
     eng::Ref<eng::Node> TitlePanel;

@@ -211,3 +211,20 @@ TEST_F(BackdropSceneTest, MistLayersDriftAndWrap) {
     EXPECT_FLOAT_EQ(gm->Dressing().MistLayer(2)->Position().x, -13.f);
     parts.Camera->GetNode()->SetActive(true);
 }
+
+// The start-up paints the sky on a thread of its own before the window exists; the texture made from that
+// painting is the one painted in place, texel for texel, and the painting is taken once.
+TEST(BackdropPicture, TheSkyPaintedAheadIsTheSkyPaintedInPlace) {
+    const auto inPlace = Backdrop::MakeSkyTexture();
+    Backdrop::PaintSkyAhead();
+    const auto ahead = Backdrop::MakeSkyTexture();
+    const auto after = Backdrop::MakeSkyTexture();
+    for (const auto& made : {ahead, after}) {
+        EXPECT_EQ(made->Width(), inPlace->Width());
+        EXPECT_EQ(made->Height(), inPlace->Height());
+        EXPECT_EQ(made->Name, inPlace->Name);
+        EXPECT_EQ(made->Wrap, inPlace->Wrap);
+        EXPECT_EQ(made->MipChain(), inPlace->MipChain());
+        EXPECT_TRUE(made->GetPixels32() == inPlace->GetPixels32());
+    }
+}

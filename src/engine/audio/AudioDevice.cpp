@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/audio/AudioListener.h"
+#include "engine/core/Ahead.h"
 #include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 
@@ -63,6 +64,23 @@ EM_JS(int, eng_audio_limit, (), {
 // clang-format on
 #endif
 
+// A device and its context as OpenAhead's thread made them (null when the library refused them).
+struct Opened {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
+#ifndef __EMSCRIPTEN__
+// OpenAL Soft's output limiter: the mix is held under full scale instead of clipping.
+const ALCint g_limited[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+const ALCint* LimiterAttributes(ALCdevice* device) {
+    return alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE ? g_limited : nullptr;
+}
+#endif
+
+// Defined before g_closeAtExit, so it is still there when that closes the device at exit.
+Ahead<Opened> g_openedAhead;
+
 // Closes the device when the process ends, after the scenes (and their sources) are gone.
 struct CloseAtExit {
     ~CloseAtExit() { AudioDevice::Shutdown(); }
@@ -80,25 +98,45 @@ bool AudioDevice::Ready() {
     return true;
 }
 
+void AudioDevice::OpenAhead() {
+    if (!_enabled || _failed || _open || g_openedAhead.Begun()) return;
+#ifndef __EMSCRIPTEN__
+    // Only the library's own calls: the log lines and the listener's settings wait for Ready on the main thread.
+    g_openedAhead.Begin([] {
+        Opened made;
+        made.device = alcOpenDevice(nullptr);
+        if (made.device) made.context = alcCreateContext(made.device, LimiterAttributes(made.device));
+        return made;
+    });
+#endif
+}
+
+void AudioDevice::DropAhead() {
+    if (std::optional<Opened> made = g_openedAhead.Take()) {
+        if (made->context) alcDestroyContext(made->context);
+        if (made->device) alcCloseDevice(made->device);
+    }
+}
+
 bool AudioDevice::Open() {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    std::optional<Opened> made = g_openedAhead.Take();
+    ALCdevice* device = made ? made->device : alcOpenDevice(nullptr);
     if (!device) {
         Log::Warning(App::Tagged("no audio device could be opened; the game runs silent"));
         return false;
     }
+    // A context the thread could not make is asked for again here, so a refusal is logged as it always was.
+    if (made && made->context) return Attach(device, nullptr, made->context);
 #ifndef __EMSCRIPTEN__
-    // OpenAL Soft's output limiter: the mix is held under full scale instead of clipping.
-    const ALCint limited[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
-    const bool canLimit = alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE;
-    return Attach(device, canLimit ? limited : nullptr);
+    return Attach(device, LimiterAttributes(device));
 #else
     return Attach(device, nullptr);
 #endif
 }
 
-bool AudioDevice::Attach(void* opened, const int* attributes) {
+bool AudioDevice::Attach(void* opened, const int* attributes, void* context) {
     g_device = static_cast<ALCdevice*>(opened);
-    g_context = alcCreateContext(g_device, attributes);
+    g_context = context ? static_cast<ALCcontext*>(context) : alcCreateContext(g_device, attributes);
     if (!g_context || alcMakeContextCurrent(g_context) != ALC_TRUE) {
         Log::Warning(App::Tagged("the audio device refused a context; the game runs silent"));
         if (g_context) alcDestroyContext(g_context);
@@ -127,7 +165,7 @@ bool AudioDevice::Attach(void* opened, const int* attributes) {
 
 #ifndef __EMSCRIPTEN__
 bool AudioDevice::OpenLoopback(int frequency) {
-    Shutdown();
+    Shutdown();  // a device opened ahead included
     if (!_enabled || alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (!open) return false;
@@ -151,6 +189,7 @@ bool AudioDevice::RenderLoopback(int16_t* stereoOut, int frames) {
 #endif
 
 void AudioDevice::Shutdown() {
+    DropAhead();
     if (_open) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(g_context);

@@ -16,6 +16,10 @@ public:
     // True when a device and context are open (opening them on the first call). A failed open is not retried
     // until Shutdown or SetEnabled(true).
     static bool Ready();
+    // Begins opening the device and making its context on a thread of its own (natively; see eng::Ahead), so
+    // the first Ready() finds them made instead of waiting the library's ~10 ms. What Ready() logs, and when, is
+    // the same as without. Nothing is begun while audio is off or a device is open.
+    static void OpenAhead();
     // Generation of the open device; 0 when none is open.
     static uint32_t Generation() { return _open ? _generation : 0; }
     // Closes the context and device. Sources and clips notice through the generation and drop their names.
@@ -39,7 +43,10 @@ public:
 
 private:
     static bool Open();
-    static bool Attach(void* device, const int* attributes);
+    // Makes the device's context (or takes `context`, made for it already) and makes it current.
+    static bool Attach(void* device, const int* attributes, void* context = nullptr);
+    // Closes a device and context opened ahead and not taken.
+    static void DropAhead();
 
     static inline bool _enabled = true;
     static inline bool _open = false;

@@ -23,6 +23,10 @@ struct PlatformConfig {
     std::function<void(bool visible)> visibilityChanged;
     // Called when the window or page loses the keyboard focus to another window (false) and gets it back (true).
     std::function<void(bool focused)> focusChanged;
+    // Called once before the window and its GL context are made, after the platform has set the process's
+    // environment (the headless mode's audio driver): work the first frame needs and that needs neither can
+    // begin here on threads of its own and overlap their making.
+    std::function<void()> starting;
     // Called once the window (or the page's canvas), its GL context and the screen size exist, before the first
     // frame. In the browser it runs in the task that starts the game, whose GL commands reach the GPU process
     // when that task ends: work handed over here (programs to compile) goes on there during the first frame.

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include <stb_truetype.h>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Ahead.h"
 #include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Utf8.h"
@@ -147,82 +149,129 @@ Font::~Font() {
     ReleaseTexture();
 }
 
+// The one load begun ahead, by its asset path.
+struct Font::AheadLoad {
+    std::string Path;
+    Ahead<Prepared> Work;
+};
+
+Font::AheadLoad& Font::LoadingAhead() {
+    static AheadLoad load;
+    return load;
+}
+
 std::shared_ptr<Font> Font::Load(std::string_view path) {
     const std::string key(path);
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    const std::string file = Assets::Resolve(path, {".otf", ".ttf", ".ttc"});
-    if (file.empty()) {
-        Log::Error("font not found: " + key + " (.otf, .ttf or .ttc)");
+    std::optional<Prepared> ready;
+    if (LoadingAhead().Path == key) ready = LoadingAhead().Work.Take();
+    if (!ready) ready = PrepareLoad(key);
+    if (!ready->Made) {
+        Log::Error(ready->Failure);
         return nullptr;
     }
-    auto font = LoadFile(file, Assets::NameOf(path));
-    if (!font) return nullptr;
+    std::shared_ptr<Font> font = std::move(ready->Made);
     // The glyphs the build baked for this font, when they are beside it.
-    if (const std::string baked = Assets::Resolve(path, {".glyphs"}); !baked.empty() && !Assets::IsDeferred(baked)) {
-        if (auto bytes = Assets::ReadBytes(baked)) font->LoadBaked(*bytes, baked);
-    }
+    if (ready->Baked) font->LoadBaked(*ready->Baked, ready->BakedFile);
     cache.emplace(key, font);
     return font;
 }
 
-std::shared_ptr<Font> Font::LoadFile(const std::string& file, std::string name, int face) {
+void Font::LoadAhead(std::string_view path) {
+    const std::string key(path);
+    if (Cache().count(key) || (LoadingAhead().Path == key && LoadingAhead().Work.Begun())) return;
+    LoadingAhead().Path = key;
+    LoadingAhead().Work.Begin([key] { return PrepareLoad(key); });
+}
+
+Font::Prepared Font::PrepareLoad(const std::string& path) {
+    Prepared ready;
+    const std::string file = Assets::Resolve(path, {".otf", ".ttf", ".ttc"});
+    if (file.empty()) {
+        ready.Failure = "font not found: " + path + " (.otf, .ttf or .ttc)";
+        return ready;
+    }
+    ready.Made = Make(file, Assets::NameOf(path), 0, ready.Failure);
+    if (!ready.Made) return ready;
+    if (std::string baked = Assets::Resolve(path, {".glyphs"}); !baked.empty() && !Assets::IsDeferred(baked)) {
+        ready.Baked = Assets::ReadBytes(baked);
+        ready.BakedFile = std::move(baked);
+    }
+    return ready;
+}
+
+std::shared_ptr<Font> Font::Make(const std::string& file, std::string name, int face, std::string& why) {
     std::string error;
     auto bytes = Assets::ReadBytes(file, &error);
     if (!bytes) {
-        Log::Error("font could not be read: " + file + " (" + error + ")");
+        why = "font could not be read: " + file + " (" + error + ")";
         return nullptr;
     }
-    return FromBytes(std::move(*bytes), std::move(name), face, file);
+    std::shared_ptr<Font> font(new Font());
+    if (!font->Init(std::move(*bytes), std::move(name), face, file, why)) return nullptr;
+    return font;
+}
+
+std::shared_ptr<Font> Font::LoadFile(const std::string& file, std::string name, int face) {
+    std::string why;
+    auto font = Make(file, std::move(name), face, why);
+    if (!font) Log::Error(why);
+    return font;
 }
 
 std::shared_ptr<Font> Font::FromBytes(std::string bytes, std::string name, int face, std::string_view origin) {
     std::shared_ptr<Font> font(new Font());
-    if (!font->Init(std::move(bytes), std::move(name), face, origin)) return nullptr;
+    std::string why;
+    if (!font->Init(std::move(bytes), std::move(name), face, origin, why)) {
+        Log::Error(why);
+        return nullptr;
+    }
     return font;
 }
 
 void Font::ClearCache() {
     Cache().clear();
+    LoadingAhead().Work.Take();  // a load begun ahead and not taken is waited for and dropped
 }
 
-bool Font::Init(std::string bytes, std::string name, int face, std::string_view origin) {
+bool Font::Init(std::string bytes, std::string name, int face, std::string_view origin, std::string& why) {
     const std::string where(origin);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < 12) {
-        Log::Error("font is not a TrueType or OpenType file: " + where);
+        why = "font is not a TrueType or OpenType file: " + where;
         return false;
     }
     const bool collection = std::memcmp(bytes.data(), "ttcf", 4) == 0;
     if (collection) {
         // The offsets table of the collection must fit before stb_truetype walks it.
         if (bytes.size() < 16 || 12 + static_cast<size_t>(ReadU32(bytes, 8)) * 4 > bytes.size()) {
-            Log::Error("font collection is damaged: " + where);
+            why = "font collection is damaged: " + where;
             return false;
         }
     }
     const int count = stbtt_GetNumberOfFonts(data);
     if (count <= 0 || face < 0 || face >= count) {
-        Log::Error("font has no face " + std::to_string(face) + ": " + where);
+        why = "font has no face " + std::to_string(face) + ": " + where;
         return false;
     }
     const int offset = stbtt_GetFontOffsetForIndex(data, face);
     if (offset < 0 || !TablesIntact(bytes, static_cast<size_t>(offset))) {
-        Log::Error("font is damaged or truncated: " + where);
+        why = "font is damaged or truncated: " + where;
         return false;
     }
     _bytes = std::move(bytes);
     _info = std::make_unique<stbtt_fontinfo>();
     if (!stbtt_InitFont(_info.get(), reinterpret_cast<const unsigned char*>(_bytes.data()), offset)) {
-        Log::Error("font could not be parsed: " + where);
+        why = "font could not be parsed: " + where;
         return false;
     }
     if (_info->index_map <= 0 || !CharacterMapIntact(_bytes, static_cast<size_t>(_info->index_map))) {
-        Log::Error("font's character map is damaged: " + where);
+        why = "font's character map is damaged: " + where;
         return false;
     }
     _name = std::move(name);
-    static uint64_t serials = 0;
+    static std::atomic<uint64_t> serials{0};  // fonts may be set up on a thread of their own (LoadAhead)
     _serial = ++serials;
     _unitsToEm = stbtt_ScaleForMappingEmToPixels(_info.get(), 1.f);
     _bakeScale = stbtt_ScaleForMappingEmToPixels(_info.get(), static_cast<float>(BakeEm));

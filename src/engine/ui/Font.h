@@ -21,6 +21,7 @@
 // the parser: fonts are the game's own assets.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,11 +64,15 @@ public:
 
     // By asset path without extension; cached. Null (with an error log line) when missing or corrupt.
     static std::shared_ptr<Font> Load(std::string_view path);
+    // Begins Load's work for this path (finding, reading and checking the files, setting the font up) on a thread
+    // of its own (see eng::Ahead), so the Load that first asks for it takes it made. That Load logs what went
+    // wrong, as it would have without; the baked glyphs are still taken in by it.
+    static void LoadAhead(std::string_view path);
     // From a file path; face picks the face of a collection. Not cached.
     static std::shared_ptr<Font> LoadFile(const std::string& file, std::string name, int face = 0);
     // From bytes in memory; null (with an error log line naming `origin`) when they are not a usable font.
     static std::shared_ptr<Font> FromBytes(std::string bytes, std::string name, int face, std::string_view origin);
-    // Forgets the cache of Load (tests); fonts in use stay alive.
+    // Forgets the cache of Load and a load begun ahead (tests); fonts in use stay alive.
     static void ClearCache();
 
     const std::string& Name() const { return _name; }
@@ -107,8 +112,22 @@ public:
     void ReleaseTexture();
 
 private:
+    // What Load needs of a path, made without writing to the log: the font set up (null with the line to log
+    // in Failure) and the bytes of its baked glyphs when they are there.
+    struct Prepared {
+        std::shared_ptr<Font> Made;
+        std::string Failure;
+        std::string BakedFile;
+        std::optional<std::string> Baked;
+    };
+    struct AheadLoad;
+    static AheadLoad& LoadingAhead();
+    static Prepared PrepareLoad(const std::string& path);
+    // A font from a file; null with the line to log in `why`.
+    static std::shared_ptr<Font> Make(const std::string& file, std::string name, int face, std::string& why);
+
     Font() = default;
-    bool Init(std::string bytes, std::string name, int face, std::string_view origin);
+    bool Init(std::string bytes, std::string name, int face, std::string_view origin, std::string& why);
     bool Bake(int glyphIndex, Glyph& glyph);
 
     std::string _name;

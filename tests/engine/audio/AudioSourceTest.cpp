@@ -297,6 +297,54 @@ TEST_F(AudioSourceTest, ListenerGainIsTheGlobalVolume) {
     EXPECT_FLOAT_EQ(ListenerGain(), 0.4f);
 }
 
+// The start-up opens the device on a thread of its own before the window exists; the first use takes it, with
+// the one log line and the listener's settings an open in place gives. Closed or switched off before its first
+// use, the device opened ahead is dropped, and audio goes on as it would have.
+TEST_F(AudioSourceTest, ADeviceOpenedAheadIsTakenByTheFirstUse) {
+    AudioDevice::Shutdown();
+    const uint32_t before = AudioDevice::Generation();
+    EXPECT_EQ(before, 0u);
+    {
+        LogCapture log;
+        AudioListener::SetVolume(0.6f);
+        AudioDevice::OpenAhead();
+        EXPECT_TRUE(log.Lines().empty()) << "its line waits for the first use";
+        EXPECT_EQ(AudioDevice::Generation(), 0u);
+        source->Clip = tone;
+        source->Play();
+        ASSERT_TRUE(AudioDevice::Ready());
+        EXPECT_EQ(log.Count("audio device: "), 1);
+        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_FLOAT_EQ(ListenerGain(), 0.6f);
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        AudioDevice::OpenAhead();  // a device is open: nothing more is opened
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    for (const bool switchOff : {false, true}) {
+        SCOPED_TRACE(switchOff ? "switched off" : "closed");
+        AudioDevice::Shutdown();
+        AudioDevice::OpenAhead();
+        if (switchOff) {
+            AudioDevice::SetEnabled(false);
+            EXPECT_FALSE(AudioDevice::Ready());
+            AudioDevice::SetEnabled(true);
+        } else {
+            AudioDevice::Shutdown();
+        }
+        LogCapture log;
+        ASSERT_TRUE(AudioDevice::Ready());
+        EXPECT_EQ(log.Count("audio device: "), 1);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    }
+    AudioListener::SetVolume(1.f);
+    // Off, nothing is begun.
+    AudioDevice::SetEnabled(false);
+    AudioDevice::OpenAhead();
+    AudioDevice::SetEnabled(true);
+    EXPECT_TRUE(AudioDevice::Ready());
+}
+
 TEST_F(AudioSourceTest, ADeviceClosedUnderPlayingSourcesIsSurvived) {
     source->Clip = chirp;
     source->Loop = true;

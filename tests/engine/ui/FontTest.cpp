@@ -222,6 +222,92 @@ TEST_F(FontTest, BakedGlyphsOfAnotherFontOrDamagedAreSkippedAndGlyphsMadeAsNeede
     }
 }
 
+// A load begun ahead on its own thread is the load itself: the same font, baked glyphs and log lines, in the
+// same order, written when the load that takes it asks, whatever was wrong with the files.
+TEST_F(FontTest, ALoadBegunAheadGivesWhatTheLoadGivesAndLogsTheSameLines) {
+    auto baker = Font::LoadFile(uitest::FixturePath("TestFont.otf"), "TestFont");
+    ASSERT_NE(baker, nullptr);
+    baker->Prepare("AB分数");
+    std::string good;
+    ASSERT_TRUE(Paths::ReadFile(uitest::FixturePath("TestFont.otf"), good));
+    std::string flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(~flipped[good.size() / 2]);
+    const std::string baked = baker->SaveBaked();
+    const struct {
+        const char* what;
+        const char* font;  // null: no font file
+        std::string fontBytes;
+        std::string glyphs;  // empty: no baked file
+    } cases[] = {
+        {"a font and its baked glyphs", "Fonts/CJKFont.otf", good, baked},
+        {"a font without baked glyphs", "Fonts/CJKFont.otf", good, ""},
+        {"baked glyphs cut short", "Fonts/CJKFont.otf", good, baked.substr(0, baked.size() - 50)},
+        {"a damaged font", "Fonts/CJKFont.otf", flipped, baked},
+        {"an empty font file", "Fonts/CJKFont.ttf", "", ""},
+        {"no font at all", nullptr, "", baked},
+    };
+    struct Outcome {
+        bool loaded = false;
+        int glyphs = -1;
+        float ascent = 0.f;
+        std::vector<std::string> lines;
+    };
+    const auto load = [](bool ahead) {
+        Font::ClearCache();
+        LogCapture log;
+        if (ahead) Font::LoadAhead("Fonts/CJKFont");
+        // Nothing is written before the load that takes it.
+        EXPECT_TRUE(log.Lines().empty());
+        Outcome out;
+        auto font = Font::Load("Fonts/CJKFont");
+        out.loaded = font != nullptr;
+        if (font) {
+            out.glyphs = font->GlyphCount();
+            out.ascent = font->Ascent();
+        }
+        for (const auto& line : log.Lines()) out.lines.push_back(line.text);
+        // Taken once: the next load of the path is the cache's (or, after a failure, a load of its own).
+        EXPECT_EQ(Font::Load("Fonts/CJKFont"), font);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(_dir / "Fonts");
+        fs::create_directories(_dir / "Fonts");
+        if (c.font) Write(c.font, c.fontBytes);
+        if (!c.glyphs.empty()) Write("Fonts/CJKFont.glyphs", c.glyphs);
+        const Outcome inPlace = load(false), ahead = load(true);
+        EXPECT_EQ(ahead.loaded, inPlace.loaded);
+        EXPECT_EQ(ahead.glyphs, inPlace.glyphs);
+        EXPECT_EQ(ahead.ascent, inPlace.ascent);
+        EXPECT_EQ(ahead.lines, inPlace.lines);
+    }
+    // The cases above did what they meant to: a good font with its glyphs, and a failure's one line.
+    fs::remove_all(_dir / "Fonts");
+    fs::create_directories(_dir / "Fonts");
+    Write("Fonts/CJKFont.otf", good);
+    Write("Fonts/CJKFont.glyphs", baked);
+    EXPECT_EQ(load(true).glyphs, baker->GlyphCount());
+    Write("Fonts/CJKFont.otf", flipped);
+    EXPECT_EQ(load(true).lines.size(), 1u);
+}
+
+// A load begun for one path is not taken by another, and a path already loaded is not loaded again.
+TEST_F(FontTest, ALoadAheadIsTakenOnlyByItsOwnPath) {
+    Copy("TestFont.otf", "Fonts/CJKFont.otf");
+    Copy("TestFont.otf", "Fonts/Plain.otf");
+    Font::LoadAhead("Fonts/CJKFont");
+    auto plain = Font::Load("Fonts/Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Name(), "Plain");
+    auto cjk = Font::Load("Fonts/CJKFont");
+    ASSERT_NE(cjk, nullptr);
+    EXPECT_EQ(cjk->Name(), "CJKFont");
+    EXPECT_NE(cjk->Serial(), plain->Serial());
+    Font::LoadAhead("Fonts/CJKFont");  // cached already: nothing to begin
+    EXPECT_EQ(Font::Load("Fonts/CJKFont"), cjk);
+}
+
 // Without a baked file the font's glyphs are made a few at a time, within the time given.
 TEST_F(FontTest, PrepareSomeMakesEveryGlyphOfTheFontInTimeBoxedSteps) {
     auto font = Font::LoadFile(uitest::FixturePath("TestFont.otf"), "TestFont");

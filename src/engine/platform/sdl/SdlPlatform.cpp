@@ -170,6 +170,7 @@ int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         setenv("ALSOFT_DRIVERS", "null", 1);
     }
+    if (config.starting) config.starting();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(App::Tagged("cannot start SDL: ") + SDL_GetError());
         return 1;

@@ -270,6 +270,7 @@ void HideLoading() {
 }
 
 int RunPlatform(const PlatformConfig& config, FrameCallback frame) {
+    if (config.starting) config.starting();
     Loop& s = State();
     s.config = config;
     s.frame = std::move(frame);
