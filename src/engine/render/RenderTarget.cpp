@@ -43,19 +43,16 @@ GLuint ColorTexture(int w, int h) {
     return tex;
 }
 
-// Whether the context can keep samples in a texture a shader reads (GL ES 3.1 and later). WebGL 2 cannot.
+#ifndef __EMSCRIPTEN__
+// Whether the context can keep samples in a texture a shader reads (GL ES 3.1 and later). WebGL 2 cannot, so
+// the web build never asks.
 bool CanSampleMultisampleTextures() {
-#ifdef __EMSCRIPTEN__
-    return false;
-#else
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
     return major > 3 || (major == 3 && minor >= 1);
-#endif
 }
 
-#ifndef __EMSCRIPTEN__
 // A multisampled colour texture; `samples` becomes the count the driver gave it, 0 when it gave none.
 GLuint MultisampleColorTexture(int w, int h, int& samples) {
     GLuint tex = 0;
