@@ -19,7 +19,7 @@
 namespace trw {
 
 void GameScene::StartAhead() {
-    Backdrop::PaintSkyAhead();
+    Backdrop::PaintAhead();
     eng::Font::LoadAhead(UIManager::FontAsset);
     // The title's music starts in the first frame, which would otherwise wait for the device here.
     eng::AudioDevice::OpenAhead();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Ahead.h"
@@ -10,9 +11,6 @@
 
 namespace trw {
 namespace {
-
-// The sky's texels, as the texture keeps them, painted by PaintSkyAhead's thread.
-eng::Ahead<std::vector<eng::Color32>> g_skyAhead;
 
 float Clamp01(float v) {
     return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
@@ -104,6 +102,68 @@ glm::vec4 Pixel(int i, int j, glm::vec4 c, const Column& col) {
     return {c.r * v, c.g * v, c.b * v, v};
 }
 
+// Texels as a texture keeps them, painted by PaintAhead's thread: the sky's and the moon's.
+struct Painted {
+    std::vector<eng::Color32> Sky, Moon;
+};
+eng::Ahead<Painted> g_paintedAhead;
+std::optional<Painted> g_painted;  // taken from g_paintedAhead, until both textures have taken theirs
+
+std::vector<eng::Color32> ToTexels(const std::vector<glm::vec4>& pixels) {
+    std::vector<eng::Color32> texels(pixels.size());
+    std::transform(pixels.begin(), pixels.end(), texels.begin(), eng::Color32::FromVec4);
+    return texels;
+}
+
+// The texels painted ahead for one of the pictures (emptied once taken); empty when none were.
+std::vector<eng::Color32> TakePainted(std::vector<eng::Color32> Painted::*picture) {
+    if (!g_painted) g_painted = g_paintedAhead.Take();
+    if (!g_painted) return {};
+    std::vector<eng::Color32> texels = std::move(*g_painted.*picture);
+    (*g_painted.*picture).clear();
+    if (g_painted->Sky.empty() && g_painted->Moon.empty()) g_painted.reset();
+    return texels;
+}
+
+constexpr int MoonSide = 128;
+
+// The moon sprite's pixels (MoonSide x MoonSide): the disc with its seas and a soft halo around it.
+std::vector<glm::vec4> PaintMoon() {
+    constexpr float MoonDiscShare = Backdrop::MoonDiscShare;
+    constexpr int N = MoonSide;
+    constexpr float C = 63.5f;
+    // Faint grey seas on the disc: centre (x, y) and radius as shares of the disc radius, and their depth.
+    struct Sea {
+        float x, y, r, depth;
+    };
+    constexpr Sea Seas[] = {{-0.28f, 0.22f, 0.34f, 0.10f},
+                            {0.22f, 0.30f, 0.22f, 0.08f},
+                            {0.05f, -0.25f, 0.30f, 0.07f},
+                            {-0.45f, -0.30f, 0.16f, 0.06f}};
+    const glm::vec4 disc = Rgb(0.98f, 0.95f, 0.84f), halo = Rgb(0.95f, 0.88f, 0.70f);
+    std::vector<glm::vec4> pixels(static_cast<size_t>(N) * N);
+    for (int row = 0; row < N; ++row)
+        for (int col = 0; col < N; ++col) {
+            const float a = (static_cast<float>(row) - C) / C, b = (static_cast<float>(col) - C) / C;
+            const float r = std::sqrt(a * a + b * b);
+            const float u = r / MoonDiscShare;  // 1 at the disc's rim
+            // The disc, its rim softened over a texel and a half, a little darker towards the rim and the seas.
+            float shade = 0.9f + 0.1f * std::sqrt(std::max(0.f, 1.f - u * u));
+            for (const Sea& sea : Seas) {
+                const float dx = b / MoonDiscShare - sea.x, dy = a / MoonDiscShare - sea.y;
+                const float w = 1.f - (dx * dx + dy * dy) / (sea.r * sea.r);
+                if (w > 0.f) shade -= sea.depth * w * w;
+            }
+            const float cover = Clamp01((MoonDiscShare - r) * C / 1.5f + 0.5f);
+            // A soft halo from the rim to the edge of the sprite.
+            const float h = Clamp01(1.f - (r - MoonDiscShare) / (1.f - MoonDiscShare));
+            const float haloAlpha = 0.3f * h * h;
+            const glm::vec3 rgb = glm::vec3(disc) * shade * cover + glm::vec3(halo) * (1.f - cover);
+            pixels[static_cast<size_t>(row * N + col)] = {rgb, cover + (1.f - cover) * haloAlpha};
+        }
+    return pixels;
+}
+
 }  // namespace
 
 float Backdrop::Hash01(int x, int y) {
@@ -130,13 +190,15 @@ void Backdrop::PaintSky(glm::vec4* pixels) {
     }
 }
 
-void Backdrop::PaintSkyAhead() {
-    g_skyAhead.Begin([] {
-        std::vector<glm::vec4> painted(static_cast<size_t>(Side) * Side);
-        PaintSky(painted.data());
-        std::vector<eng::Color32> texels(painted.size());
-        std::transform(painted.begin(), painted.end(), texels.begin(), eng::Color32::FromVec4);
-        return texels;
+void Backdrop::PaintAhead() {
+    g_painted.reset();
+    g_paintedAhead.Begin([] {
+        Painted painted;
+        std::vector<glm::vec4> sky(static_cast<size_t>(Side) * Side);
+        PaintSky(sky.data());
+        painted.Sky = ToTexels(sky);
+        painted.Moon = ToTexels(PaintMoon());
+        return painted;
     });
 }
 
@@ -145,8 +207,8 @@ std::shared_ptr<eng::Texture> Backdrop::MakeSkyTexture() {
     tex->Name = "Background";
     // Clamped, so the sky's top row never bleeds into the silhouette at the bottom edge.
     tex->Wrap = eng::TextureWrap::Clamp;
-    if (std::optional<std::vector<eng::Color32>> texels = g_skyAhead.Take()) {
-        tex->SetPixels32(*texels);
+    if (const std::vector<eng::Color32> texels = TakePainted(&Painted::Sky); !texels.empty()) {
+        tex->SetPixels32(texels);
     } else {
         std::vector<glm::vec4> pixels(static_cast<size_t>(Side) * Side);
         PaintSky(pixels.data());
@@ -179,41 +241,13 @@ float Backdrop::Vignette(int j, int i) {
 }
 
 std::shared_ptr<eng::Texture> Backdrop::MakeMoonTexture() {
-    constexpr int N = 128;
-    constexpr float C = 63.5f;
-    // Faint grey seas on the disc: centre (x, y) and radius as shares of the disc radius, and their depth.
-    struct Sea {
-        float x, y, r, depth;
-    };
-    constexpr Sea Seas[] = {{-0.28f, 0.22f, 0.34f, 0.10f},
-                            {0.22f, 0.30f, 0.22f, 0.08f},
-                            {0.05f, -0.25f, 0.30f, 0.07f},
-                            {-0.45f, -0.30f, 0.16f, 0.06f}};
-    const glm::vec4 disc = Rgb(0.98f, 0.95f, 0.84f), halo = Rgb(0.95f, 0.88f, 0.70f);
-    std::vector<glm::vec4> pixels(static_cast<size_t>(N) * N);
-    for (int row = 0; row < N; ++row)
-        for (int col = 0; col < N; ++col) {
-            const float a = (static_cast<float>(row) - C) / C, b = (static_cast<float>(col) - C) / C;
-            const float r = std::sqrt(a * a + b * b);
-            const float u = r / MoonDiscShare;  // 1 at the disc's rim
-            // The disc, its rim softened over a texel and a half, a little darker towards the rim and the seas.
-            float shade = 0.9f + 0.1f * std::sqrt(std::max(0.f, 1.f - u * u));
-            for (const Sea& sea : Seas) {
-                const float dx = b / MoonDiscShare - sea.x, dy = a / MoonDiscShare - sea.y;
-                const float w = 1.f - (dx * dx + dy * dy) / (sea.r * sea.r);
-                if (w > 0.f) shade -= sea.depth * w * w;
-            }
-            const float cover = Clamp01((MoonDiscShare - r) * C / 1.5f + 0.5f);
-            // A soft halo from the rim to the edge of the sprite.
-            const float h = Clamp01(1.f - (r - MoonDiscShare) / (1.f - MoonDiscShare));
-            const float haloAlpha = 0.3f * h * h;
-            const glm::vec3 rgb = glm::vec3(disc) * shade * cover + glm::vec3(halo) * (1.f - cover);
-            pixels[static_cast<size_t>(row * N + col)] = {rgb, cover + (1.f - cover) * haloAlpha};
-        }
-    auto tex = std::make_shared<eng::Texture>(N, N, false);
+    auto tex = std::make_shared<eng::Texture>(MoonSide, MoonSide, false);
     tex->Name = "Moon";
     tex->Wrap = eng::TextureWrap::Clamp;
-    tex->SetPixels(pixels);
+    if (const std::vector<eng::Color32> texels = TakePainted(&Painted::Moon); !texels.empty())
+        tex->SetPixels32(texels);
+    else
+        tex->SetPixels(PaintMoon());
     tex->Apply(false, true);
     return tex;
 }

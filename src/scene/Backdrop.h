@@ -44,11 +44,12 @@ public:
     // The sky's pixels, bottom row first (row i from the bottom, column j from the left), as float colours.
     static void PaintSky(glm::vec4* pixels);
     // The sky texture (no mipmaps, clamped at its edges), uploaded at the next draw and kept readable. Its pixels
-    // are the ones PaintSkyAhead made, when it was called, and painted now otherwise.
+    // are the ones PaintAhead made, when it was called, and painted now otherwise.
     static std::shared_ptr<eng::Texture> MakeSkyTexture();
-    // Begins painting the sky on a thread of its own (see eng::Ahead), for the next MakeSkyTexture: the start-up
-    // calls it before the window is made, so the ~10 ms of painting overlap the platform's own start.
-    static void PaintSkyAhead();
+    // Begins painting the sky and the moon on a thread of their own (see eng::Ahead), for the next
+    // MakeSkyTexture and MakeMoonTexture: the start-up calls it before the window is made, so the ~11 ms of
+    // painting overlap the platform's own start.
+    static void PaintAhead();
     // The mist strip: (0.8, 0.76, 0.95) with alpha 0.9 q², q falling from the centre to the edges.
     static std::shared_ptr<eng::Texture> MakeMistTexture();
 
@@ -59,6 +60,7 @@ public:
     static constexpr float MoonDiscShare = 0.62f;
     static constexpr glm::vec2 MoonTexel{400.f, 408.f};  // the sky's moon centre (column, row)
     static constexpr float MoonTexelRadius = 26.f;
+    // The moon's sprite (128 x 128, clamped, no mipmaps): painted by PaintAhead, when it was called, or now.
     static std::shared_ptr<eng::Texture> MakeMoonTexture();
     // The vignette factor of a sky pixel (column j, row i).
     static float Vignette(int j, int i);

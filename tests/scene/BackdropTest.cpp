@@ -212,19 +212,29 @@ TEST_F(BackdropSceneTest, MistLayersDriftAndWrap) {
     parts.Camera->GetNode()->SetActive(true);
 }
 
-// The start-up paints the sky on a thread of its own before the window exists; the texture made from that
-// painting is the one painted in place, texel for texel, and the painting is taken once.
-TEST(BackdropPicture, TheSkyPaintedAheadIsTheSkyPaintedInPlace) {
-    const auto inPlace = Backdrop::MakeSkyTexture();
-    Backdrop::PaintSkyAhead();
-    const auto ahead = Backdrop::MakeSkyTexture();
-    const auto after = Backdrop::MakeSkyTexture();
-    for (const auto& made : {ahead, after}) {
-        EXPECT_EQ(made->Width(), inPlace->Width());
-        EXPECT_EQ(made->Height(), inPlace->Height());
-        EXPECT_EQ(made->Name, inPlace->Name);
-        EXPECT_EQ(made->Wrap, inPlace->Wrap);
-        EXPECT_EQ(made->MipChain(), inPlace->MipChain());
-        EXPECT_TRUE(made->GetPixels32() == inPlace->GetPixels32());
+// The start-up paints the sky and the moon on a thread of their own before the window exists; the textures made
+// from that painting are the ones painted in place, texel for texel, whichever is made first, and each painting
+// is taken once.
+TEST(BackdropPicture, PicturesPaintedAheadAreThePicturesPaintedInPlace) {
+    using Make = std::shared_ptr<eng::Texture> (*)();
+    const Make sky = &Backdrop::MakeSkyTexture, moon = &Backdrop::MakeMoonTexture;
+    const auto expectSame = [](const eng::Texture& made, const eng::Texture& inPlace) {
+        EXPECT_EQ(made.Width(), inPlace.Width());
+        EXPECT_EQ(made.Height(), inPlace.Height());
+        EXPECT_EQ(made.Name, inPlace.Name);
+        EXPECT_EQ(made.Wrap, inPlace.Wrap);
+        EXPECT_EQ(made.MipChain(), inPlace.MipChain());
+        EXPECT_TRUE(made.GetPixels32() == inPlace.GetPixels32());
+    };
+    for (const auto& [first, second] : {std::pair{sky, moon}, std::pair{moon, sky}}) {
+        SCOPED_TRACE(first == sky ? "sky first" : "moon first");
+        const auto firstInPlace = first(), secondInPlace = second();
+        Backdrop::PaintAhead();
+        const auto firstAhead = first(), secondAhead = second();
+        expectSame(*firstAhead, *firstInPlace);
+        expectSame(*secondAhead, *secondInPlace);
+        // Taken: made again, each is painted in place.
+        expectSame(*first(), *firstInPlace);
+        expectSame(*second(), *secondInPlace);
     }
 }

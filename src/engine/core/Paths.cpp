@@ -26,10 +26,14 @@ std::string Paths::ExecutableFolder() {
 #ifdef __EMSCRIPTEN__
     return "/";
 #else
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path(ec).string();
-    return exe.parent_path().string();
+    // Asked for by every asset look-up (through DataFolder): read once, since the program does not move.
+    static const std::string folder = [] {
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) return fs::current_path(ec).string();
+        return exe.parent_path().string();
+    }();
+    return folder;
 #endif
 }
 
