@@ -156,7 +156,10 @@ const cachedFiles = (page) => page.evaluate(async () => {
   }
   return out;
 });
-async function waitForCache(page, expected, timeout = 60000) {
+// A build's cache is filled whole or not at all (the worker's addAll), so it reads empty until every file is in
+// (about 6 MB); on a loaded two-core machine, with the game playing beside the download, that once took over a
+// minute.
+async function waitForCache(page, expected, timeout = 180000) {
   const end = Date.now() + timeout;
   let now;
   while (Date.now() < end) {
