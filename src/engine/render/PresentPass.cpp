@@ -6,6 +6,8 @@
 #include <GLES3/gl31.h>
 #endif
 
+#include <string>
+
 #include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderTarget.h"
@@ -14,13 +16,16 @@ namespace eng {
 
 namespace {
 
-// Pixel for pixel: the frame has the window's size.
-constexpr const char* ResolvedVertex = R"(#version 300 es
+// One triangle over the whole view, pixel for pixel (the frame has the window's size). Both programs draw it; each
+// puts its own version line first, since both stages of a program share one version and a multisampled texture is
+// read from GLSL ES 3.10 on.
+constexpr const char* FullViewTriangle = R"(
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
+
 constexpr const char* ResolvedFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uFrame;
@@ -30,13 +35,6 @@ void main() {
 }
 )";
 
-// A multisampled texture is read from GLSL ES 3.10 on; both stages of a program share one version.
-constexpr const char* SamplesVertex = R"(#version 310 es
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 // The mean of the pixel's samples, as a multisample resolve gives it, in full precision so 8-bit values round
 // as the resolve's do.
 constexpr const char* SamplesFragment = R"(#version 310 es
@@ -69,8 +67,10 @@ void PresentPass::Start(RenderTarget& target) {
 void PresentPass::StartProgram(Source source) {
     Program& p = _programs[source];
     if (p.id || p.failed || p.pending.Started()) return;
-    p.pending = source == Samples ? StartGlProgram("PresentSamples", SamplesVertex, SamplesFragment)
-                                  : StartGlProgram("Present", ResolvedVertex, ResolvedFragment);
+    const std::string vertex =
+        std::string(source == Samples ? "#version 310 es" : "#version 300 es") + FullViewTriangle;
+    p.pending = source == Samples ? StartGlProgram("PresentSamples", vertex, SamplesFragment)
+                                  : StartGlProgram("Present", vertex, ResolvedFragment);
 }
 
 PresentPass::Program* PresentPass::Ready(Source source) {
