@@ -164,6 +164,12 @@ std::vector<glm::vec4> PaintMoon() {
     return pixels;
 }
 
+std::vector<eng::Color32> SkyTexels() {
+    std::vector<glm::vec4> sky(static_cast<size_t>(Backdrop::Side) * Backdrop::Side);
+    Backdrop::PaintSky(sky.data());
+    return ToTexels(sky);
+}
+
 }  // namespace
 
 float Backdrop::Hash01(int x, int y) {
@@ -194,9 +200,7 @@ void Backdrop::PaintAhead() {
     g_painted.reset();
     g_paintedAhead.Begin([] {
         Painted painted;
-        std::vector<glm::vec4> sky(static_cast<size_t>(Side) * Side);
-        PaintSky(sky.data());
-        painted.Sky = ToTexels(sky);
+        painted.Sky = SkyTexels();
         painted.Moon = ToTexels(PaintMoon());
         return painted;
     });
@@ -207,13 +211,9 @@ std::shared_ptr<eng::Texture> Backdrop::MakeSkyTexture() {
     tex->Name = "Background";
     // Clamped, so the sky's top row never bleeds into the silhouette at the bottom edge.
     tex->Wrap = eng::TextureWrap::Clamp;
-    if (const std::vector<eng::Color32> texels = TakePainted(&Painted::Sky); !texels.empty()) {
-        tex->SetPixels32(texels);
-    } else {
-        std::vector<glm::vec4> pixels(static_cast<size_t>(Side) * Side);
-        PaintSky(pixels.data());
-        tex->SetPixels(pixels);
-    }
+    std::vector<eng::Color32> texels = TakePainted(&Painted::Sky);
+    if (texels.empty()) texels = SkyTexels();
+    tex->SetPixels32(texels);
     tex->Apply(false, true);
     return tex;
 }
@@ -244,10 +244,9 @@ std::shared_ptr<eng::Texture> Backdrop::MakeMoonTexture() {
     auto tex = std::make_shared<eng::Texture>(MoonSide, MoonSide, false);
     tex->Name = "Moon";
     tex->Wrap = eng::TextureWrap::Clamp;
-    if (const std::vector<eng::Color32> texels = TakePainted(&Painted::Moon); !texels.empty())
-        tex->SetPixels32(texels);
-    else
-        tex->SetPixels(PaintMoon());
+    std::vector<eng::Color32> texels = TakePainted(&Painted::Moon);
+    if (texels.empty()) texels = ToTexels(PaintMoon());
+    tex->SetPixels32(texels);
     tex->Apply(false, true);
     return tex;
 }
